@@ -1,0 +1,23 @@
+#pragma once
+// The mission engine: the program's flow, the mission set-up, the frame loop and the gun.
+#include "game/state.hpp"
+
+namespace game {
+
+// The program: title, menu, then missions for ever. Ends only by unwinding (platform::ProgramEnd).
+[[noreturn]] void RunGame(GameContext& context);
+// Sets up MissionState and a fresh EnemyTable from the level, places the enemies and prepares
+// the screen.
+void SetUpMission(GameContext& context);
+void SpawnEnemies(GameContext& context);
+// Plays the frames of one mission.
+MissionOutcome RunFrames(GameContext& context);
+void DrawHud(GameContext& context);
+void DrawCockpit(GameContext& context);
+void CaptureFrameKey(GameContext& context);
+// The gun: message, hits inside the sight's box with their explosions, tracers.
+void FireGuns(GameContext& context);
+// What the harness reports of the game.
+platform::GameReport ReportGame(const GameContext& context);
+
+}  // namespace game

@@ -1,0 +1,222 @@
+#include "platform/platform.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/clock.hpp"
+#include "platform/pacing.hpp"
+#include "platform/text_entry.hpp"
+
+namespace platform {
+
+void ComposeShownPicture(const ShownPicture& picture, std::vector<std::uint8_t>& attributes) {
+  attributes.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+  const int up = picture.shift.up;
+  const int left = picture.shift.left;
+  for (int y = 0; y + up < kScreenHeight; ++y) {
+    const std::uint8_t* src = picture.pixels.data() + (y + up) * kScreenWidth + left;
+    std::memcpy(attributes.data() + y * kScreenWidth, src, static_cast<std::size_t>(kScreenWidth - left));
+  }
+}
+
+void Platform::CheckStop() {
+  if (stopRequested_) throw ProgramEnd{0};
+}
+
+void Platform::Charge(double seconds) {
+  now_ += seconds;
+  backend_.OnTimeAdvanced(*this);
+  CheckStop();
+}
+
+void Platform::AfterDrawing(double cost) {
+  changed_ = true;
+  unshownSinceClear_ = true;
+  drawingSinceShown_ += cost;
+  Charge(cost);
+  if (drawingSinceShown_ >= pacing::kLongDrawingSlice) Present();
+}
+
+void Platform::Present() {
+  backend_.Show(CurrentPicture(), now_);
+  lastShownAt_ = now_;
+  drawingSinceShown_ = 0.0;
+  changed_ = false;
+  unshownSinceClear_ = false;
+}
+
+void Platform::SyncPoint() {
+  if (changed_ && now_ - lastShownAt_ >= pacing::kRefreshInterval - 1e-12) Present();
+}
+
+double Platform::NextRefreshAt() const {
+  if (!changed_) return std::numeric_limits<double>::infinity();
+  return lastShownAt_ + pacing::kRefreshInterval;
+}
+
+void Platform::AdvanceTime(double seconds) { Charge(seconds); }
+
+void Platform::CatchUpTo(double seconds) { now_ = std::max(now_, seconds); }
+
+GameReport Platform::Report() const { return reporter_ ? reporter_() : GameReport{}; }
+
+// --- The screen ---
+
+void Platform::OpenScreen() {
+  CheckStop();
+  if (screen_.isOpen()) return;
+  screen_.Open();
+  changed_ = true;
+}
+
+void Platform::Clear() {
+  CheckStop();
+  screen_.Clear();
+  changed_ = true;
+  drawingSinceShown_ += pacing::kClear;
+  Charge(pacing::kClear);
+  unshownSinceClear_ = false;
+}
+
+void Platform::SetColours(std::optional<int> foreground, std::optional<int> background) {
+  CheckStop();
+  if (foreground) screen_.SetForeground(*foreground);
+  if (background && (*background & 63) != screen_.background()) {
+    screen_.SetBackground(*background);
+    changed_ = true;
+  }
+}
+
+void Platform::Line(Point a, Point b, int colour) {
+  CheckStop();
+  AfterDrawing(pacing::LineCost(screen_.Line(a, b, colour)));
+}
+
+void Platform::Box(Point a, Point b, int colour) {
+  CheckStop();
+  AfterDrawing(pacing::LineCost(screen_.Box(a, b, colour)));
+}
+
+void Platform::FilledBox(Point a, Point b, int colour) {
+  CheckStop();
+  AfterDrawing(pacing::FilledBoxCost(screen_.FilledBox(a, b, colour)));
+}
+
+void Platform::Circle(Point centre, double radius, int colour) {
+  CheckStop();
+  const DrawWork work = screen_.Circle(centre, radius, colour);
+  AfterDrawing(pacing::CircleCost(std::nearbyint(radius), work));
+}
+
+void Platform::FloodFill(Point start, int fill, int border) {
+  CheckStop();
+  AfterDrawing(pacing::FillCost(screen_.FloodFill(start, fill, border)));
+}
+
+void Platform::SetPixel(Point p, int colour) {
+  CheckStop();
+  screen_.SetPixel(p, colour);
+  AfterDrawing(pacing::kSetPixel);
+}
+
+void Platform::Locate(int row, int column) {
+  CheckStop();
+  screen_.Locate(row, column);
+}
+
+void Platform::Print(std::string_view text, After after) {
+  CheckStop();
+  AfterDrawing(pacing::TextCost(screen_.Print(text, after)));
+}
+
+void Platform::PrintNumber(long value, After after) {
+  CheckStop();
+  AfterDrawing(pacing::TextCost(screen_.PrintNumber(value, after)));
+}
+
+void Platform::PrintEmptyLine() {
+  CheckStop();
+  AfterDrawing(pacing::TextCost(screen_.LineEnd()));
+}
+
+// --- Keys ---
+
+std::string Platform::PollKey() {
+  CheckStop();
+  backend_.OnPoll(*this);
+  CheckStop();
+  SyncPoint();
+  return keys_.Pop();
+}
+
+std::string Platform::InputLine(std::string_view prompt) {
+  for (;;) {
+    Print(prompt, After::Nothing);
+    std::string line;
+    for (;;) {
+      const std::string key = PollKey();
+      if (key.size() != 1) continue;  // nothing yet, or an extended key
+      const char c = key[0];
+      if (c == kEnterChar) break;
+      if (c == kBackspaceChar) {
+        if (!line.empty()) {
+          line.pop_back();
+          CheckStop();
+          AfterDrawing(pacing::TextCost(screen_.EraseBack()));
+        }
+        continue;
+      }
+      const bool typeable = (c >= 32 && c < 127) || c == kTabChar;
+      if (!typeable || line.size() >= kLongestLine) continue;
+      line.push_back(c);
+      // A tab is kept in the line and shows as a blank cell.
+      const char shown = c == kTabChar ? ' ' : c;
+      Print(std::string_view(&shown, 1), After::Nothing);
+    }
+    PrintEmptyLine();
+    if (auto answer = ParseAnswer(line)) return *answer;
+    Print(kRedoFromStart, After::LineEnd);
+  }
+}
+
+// --- Clock and chance ---
+
+float Platform::Clock() {
+  CheckStop();
+  SyncPoint();
+  return ClockReading(backend_.TrueTimeOfDay(*this));
+}
+
+float Platform::RandomDraw() {
+  random_.Reseed(Clock());
+  return random_.Draw();
+}
+
+// --- Time taken the original's way ---
+
+void Platform::CountLoop(long counts) {
+  CheckStop();
+  SyncPoint();
+  if (counts > 0) Charge(pacing::kCount * static_cast<double>(counts));
+  SyncPoint();
+}
+
+void Platform::OutPort(std::uint16_t port, std::uint8_t value) {
+  CheckStop();
+  const Displacement before = crtc_.displacement();
+  crtc_.Write(port, value);
+  if (!(crtc_.displacement() == before)) changed_ = true;
+  Charge(pacing::kPortWrite);
+  SyncPoint();
+}
+
+void Platform::ShowNow() {
+  CheckStop();
+  if (!unshownSinceClear_) return;
+  Present();
+  Charge(pacing::kRefreshInterval);
+}
+
+void Platform::EndProgram(int status) { throw ProgramEnd{status}; }
+
+}  // namespace platform

@@ -1,0 +1,154 @@
+#pragma once
+// The machine the game runs on: screen, palette, text, keyboard, clock, chance, counted loops and
+// the display adapter's register, behind one object. The game reaches all of it through here and
+// nothing else; a Backend (the SDL window or the headless harness) decides what time is and where
+// pictures go.
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/crtc.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/random.hpp"
+#include "platform/screen.hpp"
+
+namespace platform {
+
+// Thrown to end the program: it unwinds every game procedure back to main, which shuts the
+// window down properly and exits with the status.
+struct ProgramEnd {
+  int status = 0;
+};
+
+// What the harness's `state` command reports. The game registers a hook that fills it in; the
+// platform knows nothing of the game's own types.
+struct GameReport {
+  using Value = std::variant<long, double, std::string>;
+  struct Enemy {
+    double bearing = 0, screenY = 0, range = 0, status = 0;
+  };
+  std::string scene = "none";
+  std::vector<std::pair<std::string, Value>> mission;
+  std::vector<Enemy> enemies;
+};
+using Reporter = std::function<GameReport()>;
+
+// A picture as the display shows it: the framebuffer, the palette and the register's shift.
+struct ShownPicture {
+  const Screen::Pixels& pixels;
+  const std::array<int, 16>& palette;
+  Displacement shift;
+};
+// Writes the shown picture's attributes (the strip the shift uncovers is attribute 0).
+void ComposeShownPicture(const ShownPicture& picture, std::vector<std::uint8_t>& attributes);
+
+class Platform;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // True time of day in seconds since midnight, before the clock's tick quantisation.
+  virtual double TrueTimeOfDay(const Platform& platform) = 0;
+  // Inside every keyboard poll, before the buffer is read: the harness advances its clock and
+  // answers its commands; the window takes its events and may block while nothing is queued.
+  virtual void OnPoll(Platform& platform) = 0;
+  // After modelled time has moved on: the window sleeps it off.
+  virtual void OnTimeAdvanced(Platform& platform) = 0;
+  // The display looks at the picture.
+  virtual void Show(const ShownPicture& picture, double now) = 0;
+};
+
+class Platform {
+ public:
+  explicit Platform(Backend& backend) : backend_(backend) {}
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // --- The screen ---
+  void OpenScreen();
+  void Clear();
+  void SetColours(std::optional<int> foreground, std::optional<int> background);
+  void SetForeground(int attribute) { SetColours(attribute, std::nullopt); }
+  void SetBackground(int colour) { SetColours(std::nullopt, colour); }
+  void Line(Point a, Point b, int colour);
+  void Box(Point a, Point b, int colour);
+  void FilledBox(Point a, Point b, int colour);
+  void Circle(Point centre, double radius, int colour);
+  void FloodFill(Point start, int fill, int border);
+  void FloodFill(Point start, int fill) { FloodFill(start, fill, fill); }
+  void SetPixel(Point p, int colour);
+  void Locate(int row, int column);
+  void Print(std::string_view text, After after = After::LineEnd);
+  void PrintNumber(long value, After after = After::LineEnd);
+  // An empty printed line: a line end alone.
+  void PrintEmptyLine();
+
+  // --- Keys, text entry ---
+  // Never waits: empty text when no key is queued, else the oldest key.
+  std::string PollKey();
+  // Prints the prompt, takes a typed line ended by Enter and returns the answer by the entry's
+  // rules, asking again after "Redo from start".
+  std::string InputLine(std::string_view prompt);
+  static constexpr std::size_t kLongestLine = 255;
+
+  // --- Clock and chance ---
+  float Clock();
+  // Every draw: reseed from the clock, then one draw.
+  float RandomDraw();
+
+  // --- Time taken the original's way ---
+  void CountLoop(long counts);
+  void OutPort(std::uint16_t port, std::uint8_t value);
+  // Shows what was drawn since the last clear and not yet shown, and holds it for one refresh.
+  void ShowNow();
+
+  [[noreturn]] void EndProgram(int status);
+
+  void SetReporter(Reporter reporter) { reporter_ = std::move(reporter); }
+
+  // --- For the backends ---
+  double now() const { return now_; }
+  // Moves modelled time on without any drawing (a harness poll).
+  void AdvanceTime(double seconds);
+  // The window catches modelled time up with real time after blocking.
+  void CatchUpTo(double seconds);
+  // Shows the picture if it changed and a refresh is due.
+  void SyncPoint();
+  // When the next refresh would be due, or infinity when the picture has not changed.
+  double NextRefreshAt() const;
+  KeyQueue& keys() { return keys_; }
+  const Screen& screen() const { return screen_; }
+  const CrtController& crtc() const { return crtc_; }
+  RandomGenerator& random() { return random_; }
+  GameReport Report() const;
+  ShownPicture CurrentPicture() const { return {screen_.pixels(), screen_.palette(), crtc_.displacement()}; }
+  // Asks the program to end with status 0 at the next call it makes (window closed, signal).
+  void RequestStop() { stopRequested_ = true; }
+
+ private:
+  void CheckStop();
+  void AfterDrawing(double cost);
+  void Charge(double seconds);
+  void Present();
+
+  Backend& backend_;
+  Screen screen_;
+  KeyQueue keys_;
+  CrtController crtc_;
+  RandomGenerator random_;
+  Reporter reporter_;
+  double now_ = 0.0;
+  double lastShownAt_ = -std::numeric_limits<double>::infinity();
+  double drawingSinceShown_ = 0.0;
+  bool changed_ = false;
+  bool unshownSinceClear_ = false;
+  bool stopRequested_ = false;
+};
+
+}  // namespace platform

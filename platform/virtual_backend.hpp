@@ -1,0 +1,37 @@
+#pragma once
+// A backend with a virtual clock: time moves only by the pacing model and by 1 ms per keyboard
+// poll, so a run is a pure function of its inputs. The headless harness builds on it, and tests
+// use it directly with a hook that is called inside every poll.
+#include <functional>
+
+#include "platform/platform.hpp"
+
+namespace platform {
+
+class VirtualBackend : public Backend {
+ public:
+  static constexpr double kDefaultClockStart = 36000.0;  // 10:00 in the morning
+
+  explicit VirtualBackend(double clockStart = kDefaultClockStart) : clockStart_(clockStart) {}
+
+  double TrueTimeOfDay(const Platform& platform) override { return clockStart_ + platform.now(); }
+  void OnPoll(Platform& platform) override;
+  void OnTimeAdvanced(Platform&) override {}
+  void Show(const ShownPicture& picture, double now) override;
+
+  // Called inside every poll, after its 1 ms, before the key buffer is read.
+  std::function<void(Platform&)> onPoll;
+  // Called for every picture the display shows.
+  std::function<void(const ShownPicture&, double)> onShow;
+
+  long polls() const { return polls_; }
+  long pictures() const { return pictures_; }
+  double clockStart() const { return clockStart_; }
+
+ private:
+  double clockStart_;
+  long polls_ = 0;
+  long pictures_ = 0;
+};
+
+}  // namespace platform
