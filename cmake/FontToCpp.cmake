@@ -119,7 +119,7 @@ while(_pos LESS _text_len)
     endif()
     if(_code GREATER _expected_code)
       _font_error(${_line_no}
-        "glyph 0x${_expected_hex} is missing (found 0x${_code_hex} where 0x${_expected_hex} was expected)")
+        "glyph 0x${_expected_hex} is missing or out of order (found 0x${_code_hex} where 0x${_expected_hex} was expected)")
     endif()
     string(ASCII ${_code} _actual_char)
     if(NOT _quoted STREQUAL _actual_char)
@@ -142,7 +142,7 @@ while(_pos LESS _text_len)
     string(LENGTH "${_line}" _len)
     if(NOT _len EQUAL 8 OR NOT _line MATCHES "^[#.]+$")
       _font_error(${_line_no}
-        "row ${_row} of glyph ${_glyph_desc} must be exactly 8 marks of '#' or '.', got \"${_line}\" (${_len} characters)")
+        "row ${_row} (rows count from 0) of glyph ${_glyph_desc} must be exactly 8 marks of '#' or '.', got \"${_line}\" (${_len} characters)")
     endif()
     set(_value 0)
     foreach(_bit RANGE 0 7)
@@ -204,12 +204,4 @@ ${_cpp_body}};
 }  // namespace platform
 ")
 
-# Only touch the output when its contents change, so dependants are not
-# rebuilt needlessly.
-set(_old "")
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" _old)
-endif()
-if(NOT _old STREQUAL _cpp)
-  file(WRITE "${OUTPUT}" "${_cpp}")
-endif()
+file(WRITE "${OUTPUT}" "${_cpp}")

@@ -1,6 +1,7 @@
 #include "platform/platform.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/clock.hpp"
@@ -23,8 +24,12 @@ void Platform::CheckStop() {
   if (stopRequested_) throw ProgramEnd{0};
 }
 
+namespace {
+std::int64_t ToNanoseconds(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e9)); }
+}  // namespace
+
 void Platform::Charge(double seconds) {
-  now_ += seconds;
+  nowNs_ += ToNanoseconds(seconds);
   backend_.OnTimeAdvanced(*this);
   CheckStop();
 }
@@ -38,25 +43,25 @@ void Platform::AfterDrawing(double cost) {
 }
 
 void Platform::Present() {
-  backend_.Show(CurrentPicture(), now_);
-  lastShownAt_ = now_;
+  backend_.Show(CurrentPicture(), now());
+  lastShownAtNs_ = nowNs_;
   drawingSinceShown_ = 0.0;
   changed_ = false;
   unshownSinceClear_ = false;
 }
 
 void Platform::SyncPoint() {
-  if (changed_ && now_ - lastShownAt_ >= pacing::kRefreshInterval - 1e-12) Present();
+  if (changed_ && nowNs_ - lastShownAtNs_ >= ToNanoseconds(pacing::kRefreshInterval)) Present();
 }
 
 double Platform::NextRefreshAt() const {
   if (!changed_) return std::numeric_limits<double>::infinity();
-  return lastShownAt_ + pacing::kRefreshInterval;
+  return static_cast<double>(lastShownAtNs_ + ToNanoseconds(pacing::kRefreshInterval)) * 1e-9;
 }
 
 void Platform::AdvanceTime(double seconds) { Charge(seconds); }
 
-void Platform::CatchUpTo(double seconds) { now_ = std::max(now_, seconds); }
+void Platform::CatchUpTo(double seconds) { nowNs_ = std::max(nowNs_, ToNanoseconds(seconds)); }
 
 GameReport Platform::Report() const { return reporter_ ? reporter_() : GameReport{}; }
 

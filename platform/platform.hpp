@@ -113,7 +113,9 @@ class Platform {
   void SetReporter(Reporter reporter) { reporter_ = std::move(reporter); }
 
   // --- For the backends ---
-  double now() const { return now_; }
+  // Modelled seconds since the program started; kept in whole nanoseconds so runs repeat exactly.
+  double now() const { return static_cast<double>(nowNs_) * 1e-9; }
+  std::int64_t nowNanoseconds() const { return nowNs_; }
   // Moves modelled time on without any drawing (a harness poll).
   void AdvanceTime(double seconds);
   // The window catches modelled time up with real time after blocking.
@@ -143,8 +145,8 @@ class Platform {
   CrtController crtc_;
   RandomGenerator random_;
   Reporter reporter_;
-  double now_ = 0.0;
-  double lastShownAt_ = -std::numeric_limits<double>::infinity();
+  std::int64_t nowNs_ = 0;
+  std::int64_t lastShownAtNs_ = std::numeric_limits<std::int64_t>::min() / 2;
   double drawingSinceShown_ = 0.0;
   bool changed_ = false;
   bool unshownSinceClear_ = false;

@@ -1,0 +1,241 @@
+#include "platform/window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <stdexcept>
+#include <optional>
+#include <string>
+
+#include "platform/clock.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/stop_signal.hpp"
+
+namespace platform {
+
+struct Window::Sdl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* picture = nullptr;   // 640 x 350, the attributes through the palette
+  SDL_Texture* upscaled = nullptr;  // a whole multiple of it, nearest-neighbour
+  int upscaledWidth = 0;
+  int upscaledHeight = 0;
+};
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
+
+// Keys that the PC reports as extended keys: character 0 and the scan code.
+std::optional<char> ExtendedScanCode(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_UP: return scan::kUp;
+    case SDLK_DOWN: return scan::kDown;
+    case SDLK_LEFT: return scan::kLeft;
+    case SDLK_RIGHT: return scan::kRight;
+    case SDLK_HOME: return scan::kHome;
+    case SDLK_END: return scan::kEnd;
+    case SDLK_PAGEUP: return scan::kPageUp;
+    case SDLK_PAGEDOWN: return scan::kPageDown;
+    case SDLK_INSERT: return scan::kInsert;
+    case SDLK_DELETE: return scan::kDelete;
+    default: break;
+  }
+  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<char>(scan::kF1 + (key - SDLK_F1));
+  return std::nullopt;
+}
+
+// Keys that give one control character.
+std::optional<char> ControlCharacter(const SDL_Keysym& keysym) {
+  switch (keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return kEnterChar;
+    case SDLK_BACKSPACE: return kBackspaceChar;
+    case SDLK_ESCAPE: return kEscapeChar;
+    case SDLK_TAB: return kTabChar;
+    default: break;
+  }
+  if ((keysym.mod & KMOD_CTRL) && keysym.sym >= SDLK_a && keysym.sym <= SDLK_z) {
+    return static_cast<char>(keysym.sym - SDLK_a + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()), options_(options) {
+  // The program handles SIGINT and SIGTERM itself, so every state ends the same clean way.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("cannot start SDL");
+  const int width = options.scale > 0 ? 640 * options.scale : kDefaultWidth;
+  const int height = options.scale > 0 ? 480 * options.scale : kDefaultHeight;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  sdl_->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (!sdl_->window) Fail("cannot open the window");
+  sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, 0);
+  if (!sdl_->renderer) Fail("cannot create a renderer");
+  sdl_->picture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    kScreenWidth, kScreenHeight);
+  if (!sdl_->picture) Fail("cannot create the picture texture");
+  SDL_SetTextureScaleMode(sdl_->picture, SDL_ScaleModeNearest);
+  SDL_StartTextInput();
+  start_ = std::chrono::steady_clock::now();
+  rgba_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u);
+  // Show a black window at once, before the game draws its first picture.
+  SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_->renderer);
+  SDL_RenderPresent(sdl_->renderer);
+}
+
+Window::~Window() {
+  if (sdl_->upscaled) SDL_DestroyTexture(sdl_->upscaled);
+  if (sdl_->picture) SDL_DestroyTexture(sdl_->picture);
+  if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
+  if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+  SDL_Quit();
+}
+
+double Window::RealElapsed() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+double Window::TrueTimeOfDay(const Platform&) {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const double fraction =
+      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds)).count();
+  return (local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec + std::clamp(fraction, 0.0, 0.999999);
+}
+
+void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
+  SDL_Event event;
+  int timeoutMs = static_cast<int>(std::ceil(std::max(0.0, timeoutSeconds) * 1000.0));
+  // The wait is cut into short slices so a signal is noticed promptly.
+  timeoutMs = std::min(timeoutMs, 50);
+  bool got = timeoutMs > 0 ? SDL_WaitEventTimeout(&event, timeoutMs) != 0 : SDL_PollEvent(&event) != 0;
+  while (got) {
+    switch (event.type) {
+      case SDL_QUIT:
+        platform.RequestStop();
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Render();
+        }
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& keysym = event.key.keysym;
+        if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+          const bool full = (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+          SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          break;
+        }
+        if (auto code = ExtendedScanCode(keysym.sym)) {
+          platform.keys().Push(ExtendedKey(*code));
+        } else if (auto control = ControlCharacter(keysym)) {
+          platform.keys().Push(std::string(1, *control));
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        // Printable characters as the active layout types them; only ASCII reaches the game.
+        for (const char* c = event.text.text; *c; ++c) {
+          if (*c >= 32 && *c < 127) platform.keys().Push(std::string(1, *c));
+        }
+        break;
+      default:
+        break;
+    }
+    got = SDL_PollEvent(&event) != 0;
+  }
+  if (StopSignalled()) platform.RequestStop();
+}
+
+void Window::OnPoll(Platform& platform) {
+  TakeEvents(platform, 0.0);
+  if (platform.keys().Empty()) {
+    // Nothing queued: sleep until a key, the next clock tick or the next refresh, whichever is
+    // first. The game cannot tell this from a busy poll, and the processor stays idle.
+    platform.SyncPoint();
+    const double timeOfDay = TrueTimeOfDay(platform);
+    double until = NextTickTime(timeOfDay) - timeOfDay;
+    const double refresh = platform.NextRefreshAt() - platform.now();
+    until = std::min(until, std::max(0.0, refresh));
+    TakeEvents(platform, until);
+  }
+  platform.CatchUpTo(RealElapsed());
+}
+
+void Window::OnTimeAdvanced(Platform& platform) {
+  // Modelled time runs ahead of real time while the game draws and counts; sleep it off once
+  // there is enough of it to notice.
+  constexpr double kSleepThreshold = 0.004;
+  double ahead = platform.now() - RealElapsed();
+  if (ahead < kSleepThreshold) return;
+  while (ahead > 0.0005) {
+    TakeEvents(platform, ahead);
+    if (StopSignalled()) platform.RequestStop();
+    ahead = platform.now() - RealElapsed();
+  }
+}
+
+void Window::Show(const ShownPicture& picture, double) {
+  ComposeShownPicture(picture, shownAttributes_);
+  shownPalette_ = picture.palette;
+  havePicture_ = true;
+  Render();
+}
+
+void Window::Render() {
+  SDL_Renderer* renderer = sdl_->renderer;
+  if (havePicture_) {
+    std::uint32_t lut[16];
+    for (int i = 0; i < 16; ++i) {
+      const Rgb c = PaletteColour(shownPalette_[i]);
+      lut[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    }
+    for (std::size_t i = 0; i < shownAttributes_.size(); ++i) rgba_[i] = lut[shownAttributes_[i] & 15];
+    SDL_UpdateTexture(sdl_->picture, nullptr, rgba_.data(), kScreenWidth * 4);
+  }
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer, &outW, &outH);
+  // The monitor showed the 640 x 350 picture in a 4:3 shape; letterbox that shape in the window.
+  const double aspect = options_.squarePixels ? 640.0 / 350.0 : 4.0 / 3.0;
+  int destW = outW, destH = static_cast<int>(std::lround(outW / aspect));
+  if (destH > outH) {
+    destH = outH;
+    destW = static_cast<int>(std::lround(outH * aspect));
+  }
+  const SDL_Rect dest{(outW - destW) / 2, (outH - destH) / 2, destW, destH};
+
+  // Whole-factor nearest upscale first, so pixels stay sharp, then a linear scale to the window.
+  const int factorX = std::max(1, (destW + kScreenWidth - 1) / kScreenWidth);
+  const int factorY = std::max(1, (destH + kScreenHeight - 1) / kScreenHeight);
+  const int upW = kScreenWidth * factorX, upH = kScreenHeight * factorY;
+  if (!sdl_->upscaled || sdl_->upscaledWidth != upW || sdl_->upscaledHeight != upH) {
+    if (sdl_->upscaled) SDL_DestroyTexture(sdl_->upscaled);
+    sdl_->upscaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, upW, upH);
+    sdl_->upscaledWidth = upW;
+    sdl_->upscaledHeight = upH;
+    if (sdl_->upscaled) SDL_SetTextureScaleMode(sdl_->upscaled, SDL_ScaleModeLinear);
+  }
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  if (sdl_->upscaled && SDL_SetRenderTarget(renderer, sdl_->upscaled) == 0) {
+    SDL_RenderCopy(renderer, sdl_->picture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, sdl_->upscaled, nullptr, &dest);
+  } else {
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, sdl_->picture, nullptr, &dest);
+  }
+  SDL_RenderPresent(renderer);
+}
+
+}  // namespace platform
