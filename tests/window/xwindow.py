@@ -1,0 +1,126 @@
+"""A real X display for window tests: Xvfb, the game's window, keys by xdotool, and the window
+manager's close request (WM_DELETE_WINDOW), sent through Xlib since there is no window manager."""
+import ctypes
+import ctypes.util
+import os
+import signal
+import subprocess
+import sys
+import time
+
+TITLE = "Quernlok Software Flight Simulator"
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(display_name, window_id):
+    """Asks the window to close, as a window manager's close button does."""
+    xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = xlib.XOpenDisplay(display_name.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display " + display_name)
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window_id
+    event.xclient.message_type = xlib.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = xlib.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    event.xclient.data[1] = 0  # CurrentTime
+    xlib.XSendEvent(dpy, window_id, 0, 0, ctypes.byref(event))
+    xlib.XFlush(dpy)
+    xlib.XCloseDisplay(dpy)
+
+
+class Display:
+    """An Xvfb server on a free display number, stopped when the test ends."""
+
+    def __init__(self, size="1600x1200x24"):
+        for number in range(91, 140):
+            if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
+                break
+        self.name = f":{number}"
+        self.proc = subprocess.Popen(["Xvfb", self.name, "-screen", "0", size, "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            if time.time() > deadline or self.proc.poll() is not None:
+                raise RuntimeError("Xvfb did not start")
+            time.sleep(0.05)
+        self.env = dict(os.environ, DISPLAY=self.name)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+class Game:
+    """flightsim in a window on the display."""
+
+    def __init__(self, display, flightsim, *args, renderer="software"):
+        self.display = display
+        env = dict(display.env, SDL_RENDER_DRIVER=renderer)
+        self.proc = subprocess.Popen([flightsim, *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.window = self._find_window()
+
+    def _find_window(self, timeout=15):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = subprocess.run(["xdotool", "search", "--name", TITLE], env=self.display.env,
+                                 capture_output=True, text=True).stdout.split()
+            if out:
+                return int(out[0])
+            if self.proc.poll() is not None:
+                raise RuntimeError("flightsim ended before its window opened: "
+                                   + self.proc.stderr.read().decode(errors="replace"))
+            time.sleep(0.05)
+        raise RuntimeError("no window appeared")
+
+    def keys(self, *names, delay_ms=60):
+        subprocess.run(["xdotool", "key", "--delay", str(delay_ms), "--window", str(self.window), *names],
+                       env=self.display.env, check=True)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "60", "--window", str(self.window), text],
+                       env=self.display.env, check=True)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", str(self.window), path], env=self.display.env, check=True,
+                       capture_output=True)
+
+    def close(self):
+        close_window(self.display.name, self.window)
+
+    def signal(self, sig):
+        self.proc.send_signal(sig)
+
+    def wait_exit(self, timeout):
+        """Waits for the program to end; returns (status, seconds taken) or (None, timeout)."""
+        start = time.time()
+        try:
+            status = self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            return None, timeout
+        return status, time.time() - start
+
+
+def check(condition, message):
+    if not condition:
+        print("FAILED:", message, file=sys.stderr)
+        sys.exit(1)
