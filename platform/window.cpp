@@ -11,6 +11,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/rgba.hpp"
 #include "platform/stop_signal.hpp"
 
 namespace platform {
@@ -194,12 +195,7 @@ void Window::Show(const ShownPicture& picture, double) {
 void Window::Render() {
   SDL_Renderer* renderer = sdl_->renderer;
   if (havePicture_) {
-    std::uint32_t lut[16];
-    for (int i = 0; i < 16; ++i) {
-      const Rgb c = PaletteColour(shownPalette_[i]);
-      lut[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-    }
-    for (std::size_t i = 0; i < shownAttributes_.size(); ++i) rgba_[i] = lut[shownAttributes_[i] & 15];
+    ConvertToArgb(shownAttributes_.data(), shownAttributes_.size(), shownPalette_, rgba_.data());
     SDL_UpdateTexture(sdl_->picture, nullptr, rgba_.data(), kScreenWidth * 4);
   }
   int outW = 0, outH = 0;
