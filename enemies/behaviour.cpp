@@ -1,0 +1,150 @@
+// What every live enemy does in one frame, slot by slot: it closes in while in front of the
+// player, falls back and may fire while behind, drifts with the player's pitch, and flies past
+// the player when it comes too close, turning up sixty bearings further on.
+#include <string_view>
+
+#include "enemies/enemies.hpp"
+#include "enemies/scaled_draw.hpp"
+#include "enemies/status.hpp"
+
+namespace enemies {
+namespace {
+
+using game::Enemy;
+using game::MissionState;
+using platform::Point;
+
+// Bearings lie on a circle of 0..120.
+constexpr int kBearingCircle = 120;
+// The sector behind the player lies half the circle away from the heading.
+constexpr int kBehindOffset = 60;
+
+// One counter shared by every enemy in front paces their approach: each of them advances it,
+// and the one that takes it past this value moves in and sets it back to 0.
+constexpr std::int16_t kApproachTicksLimit = 3;
+constexpr float kRingedClosingStep = 1.0f;
+constexpr float kDiscClosingStep = 2.0f;
+constexpr float kRingedFallingBackStep = 3.0f;
+constexpr float kDiscFallingBackStep = 2.0f;
+constexpr float kLargestRange = 50.0f;
+// Below this range the enemy flies past the player.
+constexpr float kPassingRange = 1.0f;
+constexpr float kPassingJump = 60.0f;
+
+// The player's pitch: a horizon low on the screen (a climb) moves the enemies down, a high one up.
+constexpr std::int16_t kDriftDownAbove = 190;
+constexpr std::int16_t kDriftUpBelow = 110;
+constexpr float kDriftStep = 5.0f;
+constexpr float kHighestScreenY = 5.0f;
+constexpr float kLowestScreenY = 330.0f;
+
+// One shot: damage 1..10, a message, five red blobs with yellow rims anywhere on (or below)
+// the screen, and the shake.
+constexpr int kDamageSpread = 10;
+constexpr std::string_view kFiredUponMessage = "WE'RE BEING FIRED UPON!";
+constexpr std::int16_t kFreshMessageAge = 0;
+constexpr int kBlobsPerShot = 5;
+constexpr int kBlobXSpread = 640;
+constexpr int kBlobYSpread = 480;
+constexpr int kBlobSizeSpread = 50;
+constexpr int kBlobSmallestSize = 20;
+constexpr int kBlobRimColour = 14;
+constexpr int kBlobColour = 4;
+constexpr int kShotShakeSweep = 2500;
+
+void CloseIn(MissionState& mission, Enemy& enemy) {
+  if (!game::IsInView(enemy.bearing, mission.heading)) return;
+  mission.approachTicks = static_cast<std::int16_t>(mission.approachTicks + 1);
+  if (mission.approachTicks <= kApproachTicksLimit) return;
+  mission.approachTicks = 0;
+  if (enemy.status == kRingedKind) {
+    enemy.range -= kRingedClosingStep;
+  } else if (enemy.status == kDiscKind) {
+    enemy.range -= kDiscClosingStep;
+  }
+}
+
+void DrawBlob(platform::Platform& platform) {
+  // Three draws, in this order: centre x, centre y, size.
+  const int x = DrawWholeBelow(platform, kBlobXSpread) + 1;
+  const int y = DrawWholeBelow(platform, kBlobYSpread) + 1;
+  const int size = DrawWholeBelow(platform, kBlobSizeSpread) + kBlobSmallestSize;
+  const Point centre{x, y};
+  platform.Circle(centre, size + 1, kBlobRimColour);
+  platform.Circle(centre, size, kBlobColour);
+  platform.FloodFill(centre, kBlobColour, kBlobColour);
+}
+
+void FireAtPlayer(game::GameContext& context) {
+  MissionState& mission = context.mission;
+  platform::Platform& platform = context.platform;
+  const int damage = DrawWholeBelow(platform, kDamageSpread) + 1;
+  // Health is not limited here: the frame loop acts on it.
+  mission.health = static_cast<std::int16_t>(mission.health - damage);
+  mission.statusMessage = std::string(kFiredUponMessage);
+  mission.messageAge = kFreshMessageAge;
+  platform.Locate(1, 1);
+  platform.Print(kFiredUponMessage, platform::After::LineEnd);
+  for (int blob = 1; blob <= kBlobsPerShot; ++blob) DrawBlob(platform);
+  ShakeScreen(platform, kShotShakeSweep);
+}
+
+void FallBackAndFire(game::GameContext& context, Enemy& enemy) {
+  if (enemy.status == kRingedKind) {
+    enemy.range += kRingedFallingBackStep;
+  } else if (enemy.status == kDiscKind) {
+    enemy.range += kDiscFallingBackStep;
+  }
+  // One chance in enemyFireOdds, whatever the range.
+  const bool fires = DrawWholeBelow(context.platform, context.mission.enemyFireOdds) + 1 == 1;
+  if (fires) FireAtPlayer(context);
+}
+
+void Drift(const MissionState& mission, Enemy& enemy) {
+  if (mission.horizonY > kDriftDownAbove) enemy.screenY += kDriftStep;
+  if (mission.horizonY < kDriftUpBelow) enemy.screenY -= kDriftStep;
+}
+
+void LimitHeight(Enemy& enemy) {
+  if (enemy.screenY < kHighestScreenY) enemy.screenY = kHighestScreenY;
+  if (enemy.screenY > kLowestScreenY) enemy.screenY = kLowestScreenY;
+}
+
+// The range stays below 1: the enemy falls back from there once it is in the sector behind,
+// and until then passes again on every call.
+void PassIfTooClose(Enemy& enemy) {
+  if (!(enemy.range < kPassingRange)) return;
+  enemy.status = enemy.status == kRingedKind ? kDiscKind : kRingedKind;
+  enemy.bearing += kPassingJump;
+  if (enemy.bearing > static_cast<float>(kBearingCircle)) enemy.bearing -= static_cast<float>(kBearingCircle);
+}
+
+void LimitRange(Enemy& enemy) {
+  if (enemy.range > kLargestRange) enemy.range = kLargestRange;
+}
+
+}  // namespace
+
+std::int16_t SectorCentre(const game::MissionState& mission, int offset) {
+  int centre = mission.heading + offset;
+  if (centre > kBearingCircle) centre -= kBearingCircle;
+  return static_cast<std::int16_t>(centre);
+}
+
+void UpdateEnemies(game::GameContext& context) {
+  MissionState& mission = context.mission;
+  const std::int16_t behind = SectorCentre(mission, kBehindOffset);
+  const int slots = mission.enemyCount;
+  for (int slot = 1; slot <= slots; ++slot) {
+    Enemy& enemy = context.enemies[slot];
+    if (enemy.status == kDestroyed) continue;
+    CloseIn(mission, enemy);
+    if (game::IsInView(enemy.bearing, behind)) FallBackAndFire(context, enemy);
+    Drift(mission, enemy);
+    LimitHeight(enemy);
+    PassIfTooClose(enemy);
+    LimitRange(enemy);
+  }
+}
+
+}  // namespace enemies

@@ -1,0 +1,269 @@
+// One mission, frame by frame: draw the HUD and the cockpit, let the enemies and the radar draw,
+// wait while reading the keyboard, clear, then act on the key, move everything and test for the
+// end. What is drawn after the clear shows beneath the next frame's picture.
+#include <string>
+
+#include "enemies/enemies.hpp"
+#include "game/chance.hpp"
+#include "game/game.hpp"
+#include "platform/keyboard.hpp"
+
+namespace game {
+namespace {
+
+using platform::After;
+using platform::Point;
+
+// --- HUD ---
+constexpr int kHudBlankWidth = 39;      // wipes the rest of a longer message from before
+constexpr std::int16_t kMessageLifetime = 20;  // frames until an ageing message goes
+constexpr std::int16_t kNoMessageAgeing = -1;
+
+// --- Cockpit ---
+constexpr int kScreenRight = 640;
+constexpr int kScreenBottom = 349;
+constexpr int kMarkerLineBottom = 400;
+constexpr Point kSightCentre{320, 150};
+constexpr Point kSightTopLeft{280, 130};
+constexpr Point kSightBottomRight{360, 170};
+constexpr int kGround = 2;
+constexpr int kMarker = 15;
+constexpr int kSight = 4;
+constexpr int kMarkerCircleRadius = 5;
+constexpr int kSightDotRadius = 2;
+constexpr int kSightRingRadius = 20;
+
+// --- The wait ---
+constexpr float kFrameWaitSeconds = 0.05f;
+const std::string kFreezeKey = "_";
+
+// --- Controls ---
+constexpr std::int16_t kPitchStep = 20;
+constexpr std::int16_t kBankStep = 5;
+const std::string kFireKey = " ";
+constexpr std::int16_t kAutolevelMessageAge = 1;
+
+// --- Start values the l key restores ---
+constexpr std::int16_t kCentreX = 320;
+constexpr std::int16_t kLevelHorizonY = 150;
+
+// --- Limits ---
+constexpr std::int16_t kPlaneXLowest = 1;
+constexpr std::int16_t kPlaneXHighest = 640;
+constexpr std::int16_t kHorizonYHighest = 340;
+constexpr std::int16_t kHorizonYLowest = 10;
+constexpr std::int16_t kHeadingLowest = 0;
+constexpr std::int16_t kHeadingHighest = 120;
+constexpr std::int16_t kBankTurnThreshold = 5;  // a bank beyond this turns the plane
+constexpr std::int16_t kFramesPerTurnStep = 2;  // turnTicks above this turns one heading unit
+constexpr std::int16_t kBankLimit = 50;
+constexpr std::int16_t kDriftLimit = 1;
+
+template <typename T>
+void Add(std::int16_t& field, T amount) {
+  field = static_cast<std::int16_t>(field + amount);
+}
+
+// The scan code of an arrow key, or 0 for any other key. A one-character key never counts, so
+// the capital letters H, P, M and K typed as letters are not arrows.
+char ArrowScanCode(const std::string& key) {
+  if (key.size() != 2 || key[0] != '\0') return 0;
+  return key[1];
+}
+
+void ApplyArrowKey(MissionState& mission) {
+  switch (ArrowScanCode(mission.frameKey)) {
+    case platform::scan::kUp: Add(mission.horizonY, -kPitchStep); break;
+    case platform::scan::kDown: Add(mission.horizonY, kPitchStep); break;
+    case platform::scan::kRight:
+      Add(mission.planeVelX, -1);
+      Add(mission.bank, -kBankStep);
+      break;
+    case platform::scan::kLeft:
+      Add(mission.planeVelX, 1);
+      Add(mission.bank, kBankStep);
+      break;
+    default: break;
+  }
+}
+
+void Autolevel(MissionState& mission) {
+  mission.statusMessage = "Autolevel systems have readjusted course...";
+  mission.messageAge = kAutolevelMessageAge;
+  mission.planeX = kCentreX;
+  mission.planeVelX = 0;
+  mission.bank = 0;
+  mission.horizonY = kLevelHorizonY;
+}
+
+// True when the player confirms; only an answer that lower-cases to "y" quits.
+bool AskToQuit(platform::Platform& platform) {
+  platform.Print("Are you SURE you want to quit?", After::LineEnd);
+  const std::string answer = platform.InputLine("");
+  return platform::LowerCase(answer) == "y";
+}
+
+void WaitForAnyKey(platform::Platform& platform) {
+  while (platform.PollKey().empty()) {
+  }
+}
+
+void Pause(platform::Platform& platform) {
+  platform.PrintEmptyLine();
+  platform.Print("Paused...", After::LineEnd);
+  platform.Print("Press any key to continue...", After::LineEnd);
+  WaitForAnyKey(platform);
+}
+
+// The letter keys act in either case. Returns true when the player has quit.
+bool ApplyLetterCommand(GameContext& context) {
+  const std::string command = platform::LowerCase(context.mission.frameKey);
+  if (command == "l") Autolevel(context.mission);
+  if (command == "x" && AskToQuit(context.platform)) return true;
+  if (command == "p") Pause(context.platform);
+  return false;
+}
+
+void LimitPlaneX(MissionState& mission) {
+  if (mission.planeX < kPlaneXLowest) mission.planeX = kPlaneXLowest;
+  if (mission.planeX > kPlaneXHighest) mission.planeX = kPlaneXHighest;
+}
+
+void LimitHorizon(MissionState& mission) {
+  if (mission.horizonY > kHorizonYHighest) mission.horizonY = kHorizonYHighest;
+  if (mission.horizonY < kHorizonYLowest) mission.horizonY = kHorizonYLowest;
+}
+
+// The heading is wrapped before the turn, so a turn past either end reads −1 or 121 for a frame.
+void WrapHeading(MissionState& mission) {
+  if (mission.heading < kHeadingLowest) mission.heading = kHeadingHighest;
+  if (mission.heading > kHeadingHighest) mission.heading = kHeadingLowest;
+}
+
+// While banked beyond ±5 the plane turns one unit every third frame, whatever the bank's size.
+void Turn(MissionState& mission) {
+  if (mission.bank > kBankTurnThreshold) {
+    Add(mission.turnTicks, 1);
+    if (mission.turnTicks > kFramesPerTurnStep) {
+      Add(mission.heading, 1);
+      mission.turnTicks = 0;
+    }
+  }
+  if (mission.bank < -kBankTurnThreshold) {
+    Add(mission.turnTicks, 1);
+    if (mission.turnTicks > kFramesPerTurnStep) {
+      Add(mission.heading, -1);
+      mission.turnTicks = 0;
+    }
+  }
+}
+
+void LimitBankAndDrift(MissionState& mission) {
+  if (mission.bank > kBankLimit) mission.bank = kBankLimit;
+  if (mission.bank < -kBankLimit) mission.bank = -kBankLimit;
+  if (mission.planeVelX > kDriftLimit) mission.planeVelX = kDriftLimit;
+  if (mission.planeVelX < -kDriftLimit) mission.planeVelX = -kDriftLimit;
+}
+
+}  // namespace
+
+void DrawHud(GameContext& context) {
+  platform::Platform& platform = context.platform;
+  MissionState& mission = context.mission;
+
+  platform.Locate(1, 1);
+  platform.Print(mission.statusMessage, After::ZoneMove);
+  platform.Print(std::string(kHudBlankWidth, ' '), After::LineEnd);
+
+  platform.Locate(2, 1);
+  platform.Print("Health: ", After::Nothing);
+  platform.PrintNumber(mission.health, After::Nothing);
+  platform.Print(" Enemies left: ", After::Nothing);
+  platform.PrintNumber(mission.enemyCount - mission.kills, After::Nothing);
+  platform.Print("  Level: ", After::Nothing);
+  platform.PrintNumber(mission.level, After::LineEnd);
+
+  // Aged after printing, so a message set with age a shows in the next 20 − a frames.
+  if (mission.messageAge >= 0) {
+    Add(mission.messageAge, 1);
+    if (mission.messageAge == kMessageLifetime) {
+      mission.messageAge = kNoMessageAgeing;
+      mission.statusMessage.clear();
+    }
+  }
+}
+
+void DrawCockpit(GameContext& context) {
+  platform::Platform& platform = context.platform;
+  const MissionState& mission = context.mission;
+  const int horizonY = mission.horizonY;
+  const int bank = mission.bank;
+  const Point marker{mission.planeX, mission.planeY};
+
+  // The horizon crosses the centre column at horizonY; the ground fills everything below it.
+  platform.Line({0, horizonY - bank}, {kScreenRight, horizonY + bank}, kGround);
+  platform.FloodFill({kScreenRight / 2, kScreenBottom}, kGround, kGround);
+
+  platform.Line({0, marker.y}, {kScreenRight, marker.y}, kMarker);
+  platform.Line({marker.x, 0}, {marker.x, kMarkerLineBottom}, kMarker);
+  platform.Circle(marker, kMarkerCircleRadius, kMarker);
+  platform.Line(marker, kSightCentre, kMarker);
+
+  platform.Circle(kSightCentre, kSightDotRadius, kSight);
+  platform.Circle(kSightCentre, kSightRingRadius, kSight);
+  platform.Box(kSightTopLeft, kSightBottomRight, kSight);
+}
+
+void CaptureFrameKey(GameContext& context) {
+  platform::Platform& platform = context.platform;
+  MissionState& mission = context.mission;
+  mission.frameKey.clear();
+  const float start = platform.Clock();
+  for (;;) {
+    const std::string key = platform.PollKey();
+    if (key == kFreezeKey) WaitForAnyKey(platform);  // the key that ends the freeze is lost
+    if (!key.empty()) mission.frameKey = key;
+    const float now = platform.Clock();
+    // Mended: the clock restarts at 0 at midnight, so a reading below the start means the wait
+    // has spanned midnight and is over; otherwise the wait would never end.
+    if (now < start) break;
+    if (!(now < start + kFrameWaitSeconds)) break;
+  }
+}
+
+MissionOutcome RunFrames(GameContext& context) {
+  platform::Platform& platform = context.platform;
+  MissionState& mission = context.mission;
+  for (;;) {
+    // Shows at once what the previous frame drew after its clear (tracers, explosions, bursts).
+    platform.ShowNow();
+    DrawHud(context);
+    DrawCockpit(context);
+    enemies::DrawEnemies(context);
+    enemies::DrawRadar(context);
+    CaptureFrameKey(context);
+    platform.Clear();
+
+    mission.turbulenceX = static_cast<std::int16_t>(DrawWhole(platform, 5, -2));
+    Add(mission.planeX, mission.turbulenceX);
+    ApplyArrowKey(mission);
+    if (ApplyLetterCommand(context)) return MissionOutcome::Quit;
+    if (mission.frameKey == kFireKey) FireGuns(context);
+    LimitPlaneX(mission);
+
+    // The enemies see horizonY as the keys left it, before its limits.
+    enemies::UpdateEnemies(context);
+
+    Add(mission.planeX, mission.planeVelX);
+    mission.planeY = mission.horizonY;  // taken before the limit: the marker may lie off screen
+    LimitHorizon(mission);
+    WrapHeading(mission);
+    Turn(mission);  // sees the bank before its limit
+    LimitBankAndDrift(mission);
+
+    if (mission.health <= 0) return MissionOutcome::Defeat;
+    if (mission.enemyCount - mission.kills <= 0) return MissionOutcome::Victory;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,91 @@
+// The program's flow from title to missions, and the set-up of each mission.
+#include <algorithm>
+
+#include "enemies/enemies.hpp"
+#include "game/chance.hpp"
+#include "game/game.hpp"
+#include "screens/screens.hpp"
+
+namespace game {
+namespace {
+
+// Each level brings two more enemies and more frequent fire from behind, within these bounds.
+constexpr long kMostEnemies = 30;
+constexpr long kFewestFireOdds = 20;
+
+// Where a new enemy may start: not in view of the starting heading 60 (50..70) and not close to
+// the seam (1..10, 110..120).
+bool IsStartingBearing(float bearing) {
+  if (bearing >= 110 || bearing <= 10) return false;
+  return !(bearing >= 50 && bearing <= 70);
+}
+
+}  // namespace
+
+[[noreturn]] void RunGame(GameContext& context) {
+  context.platform.SetReporter([&context] { return ReportGame(context); });
+  screens::RunTitle(context);
+  screens::RunMainMenu(context);
+  context.mission.level = 1;
+  for (;;) {
+    SetUpMission(context);
+    switch (RunFrames(context)) {
+      case MissionOutcome::Quit:
+        // New Game replays the same level from its start.
+        screens::RunMainMenu(context);
+        break;
+      case MissionOutcome::Defeat:
+        screens::ShowDefeat(context);  // back to level 1 through the menu
+        break;
+      case MissionOutcome::Victory:
+        screens::ShowVictory(context);  // the next level follows at once
+        break;
+    }
+  }
+}
+
+void SetUpMission(GameContext& context) {
+  MissionState& mission = context.mission;
+  // Mended: 100 − 10 × level and 2 × level + 1 overflow a 16-bit integer long before level does,
+  // so they are worked out wider; every level up to 32767 then gets the bounded values.
+  const long level = mission.level;
+  const long fireOdds = std::max(100 - 10 * level, kFewestFireOdds);
+  const long enemyCount = std::min(2 * level + 1, kMostEnemies);
+  mission.enemyFireOdds = static_cast<std::int16_t>(fireOdds);
+  mission.enemyCount = static_cast<std::int16_t>(enemyCount);
+
+  mission.health = 100;
+  mission.kills = 0;
+  mission.heading = 60;
+  mission.planeX = 320;
+  mission.planeY = 150;
+  mission.planeVelX = 0;
+  mission.bank = 0;
+  mission.horizonY = 150;
+
+  context.enemies = EnemyTable(mission.enemyCount);
+  SpawnEnemies(context);
+
+  platform::Platform& platform = context.platform;
+  platform.OpenScreen();
+  platform.Clear();
+  platform.SetColours(15, 9);  // white text on a blue sky
+  context.scene = Scene::Mission;
+}
+
+void SpawnEnemies(GameContext& context) {
+  platform::Platform& platform = context.platform;
+  const int slots = context.mission.enemyCount;
+  for (int slot = 1; slot <= slots; ++slot) {
+    Enemy& enemy = context.enemies[slot];
+    // Redraw all four fields until the bearing is an allowed start; there is no attempt limit.
+    do {
+      enemy.bearing = static_cast<float>(DrawWhole(platform, 120, 1));
+      enemy.screenY = static_cast<float>(DrawWhole(platform, 200, 50));
+      enemy.range = static_cast<float>(DrawWhole(platform, 35, 5));
+      enemy.status = static_cast<float>(DrawWhole(platform, 2, 1));
+    } while (!IsStartingBearing(enemy.bearing));
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,25 @@
+#pragma once
+// The stages of the mission end interludes, each a step of ShowDefeat or ShowVictory, so that
+// each can be run and timed on its own.
+#include <cstdint>
+
+#include "game/state.hpp"
+
+namespace screens {
+
+// The plane's reference point in an interlude.
+struct ScenePoint {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+};
+
+// The defeat's dive across the screen through a hail of explosions; returns where it ends.
+ScenePoint PlayDefeatDive(game::GameContext& context);
+// The blast on the dive's last frame, centred on where the dive ended.
+void PlayDefeatBlast(game::GameContext& context, ScenePoint centre);
+// The victory's glide down onto the ground; returns the height it lands at.
+std::int16_t PlayVictoryDescent(game::GameContext& context);
+// The victory's taxi towards the refuelling stand at the landing height.
+void PlayVictoryTaxi(game::GameContext& context, std::int16_t groundY);
+
+}  // namespace screens

@@ -1,0 +1,130 @@
+// The hub between the title and the missions: the main menu, the help screen and the farewell.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "screens/screens.hpp"
+
+namespace screens {
+namespace {
+
+constexpr int kBlackBackground = 0;
+
+// One line of a text screen, printed at the cursor and followed by a line end; a colour, when
+// given, becomes the foreground before the line and holds for the lines after it.
+struct TextLine {
+  std::optional<int> foreground;
+  std::string_view text;
+};
+
+void PrintLines(platform::Platform& platform, std::span<const TextLine> lines) {
+  for (const TextLine& line : lines) {
+    if (line.foreground) platform.SetForeground(*line.foreground);
+    if (line.text.empty()) {
+      platform.PrintEmptyLine();
+    } else {
+      platform.Print(line.text, platform::After::LineEnd);
+    }
+  }
+}
+
+// Polls with no pause between polls until a key comes.
+std::string WaitForKey(platform::Platform& platform) {
+  for (;;) {
+    std::string key = platform.PollKey();
+    if (!key.empty()) return key;
+  }
+}
+
+constexpr int kMenuForeground = 12;
+constexpr TextLine kMenuLines[] = {
+    {{}, "                QUERNLK SOFTWARE FLIGHT SIMULATOR!!!!!!!!!!"},
+    {{}, ""},
+    {{}, ""},
+    {{}, ""},
+    {13, "                                1=New Game"},
+    {{}, "                                  2=Help"},
+    {{}, "                                  3=Exit"},
+    {{}, ""},
+};
+constexpr std::string_view kNewGameKey = "1";
+constexpr std::string_view kHelpKey = "2";
+constexpr std::string_view kExitKey = "3";
+
+constexpr int kHelpForeground = 12;
+constexpr TextLine kHelpLines[] = {
+    {{}, ""},
+    {{}, "              QUERNLOK SOFTWARE FLIGHT SIMULATOR!!!!!!!"},
+    {15, "Welcome to Quernlok Software Flight Simulator..."},
+    {{}, ""},
+    {{}, "You are a fearless fighter pilot who's duty is to protect the sky"},
+    {{}, "from enemies."},
+    {{}, ""},
+    {14, "                              CONTROLS:"},
+    {{}, "Up arrow dives,     Down arrow pulls up"},
+    {{}, "Left and Right arrows rotate your plane."},
+    {{}, "Space Bar shoots your gun. You have unlimited ammunition."},
+    {{}, "l = auto locates your plane "},
+    {{}, "p = pauses"},
+    {{}, ""},
+    {{}, "Press any key..."},
+};
+
+constexpr int kFarewellForeground = 14;
+constexpr TextLine kFarewellLines[] = {
+    {{}, ""},
+    {{}, "Thank you for playing Quernlok Softwares Flight Simulator..."},
+    {12, "By Quernlok Software"},
+    {{}, ""},
+    // The address is under a reserved domain, so it points at nobody's real site.
+    {11, "For more quality games, go to www.quernlok.example"},
+    {{}, ""},
+    {{}, ""},
+};
+constexpr int kFarewellPromptForeground = 15;
+constexpr std::string_view kFarewellPrompt = "Press enter...";
+constexpr int kExitStatus = 0;
+
+}  // namespace
+
+void RunMainMenu(game::GameContext& context) {
+  platform::Platform& platform = context.platform;
+  platform.OpenScreen();
+  for (;;) {
+    context.scene = game::Scene::Menu;
+    platform.Clear();
+    platform.SetColours(kMenuForeground, kBlackBackground);
+    PrintLines(platform, kMenuLines);
+    // Whole texts: an extended key's two characters never equal a choice.
+    const std::string key = WaitForKey(platform);
+    if (key == kNewGameKey) return;  // the menu stays on the screen for the caller to draw over
+    if (key == kHelpKey) ShowHelp(context);
+    if (key == kExitKey) ShowFarewell(context);
+  }
+}
+
+void ShowHelp(game::GameContext& context) {
+  context.scene = game::Scene::Help;
+  platform::Platform& platform = context.platform;
+  platform.OpenScreen();
+  platform.Clear();
+  platform.SetColours(kHelpForeground, kBlackBackground);
+  PrintLines(platform, kHelpLines);
+  WaitForKey(platform);  // any key; it is used up here
+  context.scene = game::Scene::Menu;
+}
+
+void ShowFarewell(game::GameContext& context) {
+  context.scene = game::Scene::Farewell;
+  platform::Platform& platform = context.platform;
+  platform.OpenScreen();
+  platform.Clear();
+  platform.SetColours(kFarewellForeground, kBlackBackground);
+  PrintLines(platform, kFarewellLines);
+  platform.SetForeground(kFarewellPromptForeground);
+  platform.InputLine(kFarewellPrompt);  // whatever line is accepted, it is not used
+  platform.EndProgram(kExitStatus);
+}
+
+}  // namespace screens

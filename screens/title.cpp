@@ -1,0 +1,123 @@
+// The animated title: four words glide from random places into a two-line banner, which is held,
+// flashed, scattered again, until a key is pressed.
+#include <array>
+#include <string_view>
+
+#include "enemies/enemies.hpp"
+#include "game/chance.hpp"
+#include "screens/screens.hpp"
+
+namespace screens {
+namespace {
+
+struct TitleWord {
+  std::string_view text;
+  int colour;
+  float targetRow;
+  float targetColumn;
+};
+
+// The banner: row 10 "QUERNLOK SOFTWARE" in columns 31..47, row 11 "FLIGHT SIMULATOR" in 32..47.
+constexpr std::array<TitleWord, 4> kTitleWords = {{
+    {"QUERNLOK", 11, 10, 31},
+    {"SOFTWARE", 11, 10, 40},
+    {"FLIGHT", 12, 11, 32},
+    {"SIMULATOR", 13, 11, 39},
+}};
+
+// Where each word stands now, in the order of kTitleWords; always whole numbers.
+struct TitleWordPosition {
+  float row = 0;
+  float column = 0;
+};
+using TitleWordTable = std::array<TitleWordPosition, kTitleWords.size()>;
+
+// Start places: rows 1..22 and columns 1..70 keep even the longest word on its row, so nothing
+// wraps or scrolls.
+constexpr int kScatterRows = 22;
+constexpr int kScatterColumns = 70;
+constexpr long kFramePauseCounts = 5000;
+constexpr long kBannerHoldCounts = 50000;
+
+constexpr int kFlashPasses = 5;
+constexpr int kFlashSweepLimit = 5500;
+constexpr int kFlashBackgrounds = 14;  // backgrounds 1..14
+constexpr int kTextForeground = 15;
+constexpr int kBlackBackground = 0;
+
+void Scatter(platform::Platform& platform, TitleWordTable& table) {
+  for (TitleWordPosition& position : table) {
+    // The column is drawn before the row.
+    position.column = static_cast<float>(game::DrawWhole(platform, kScatterColumns, 1));
+    position.row = static_cast<float>(game::DrawWhole(platform, kScatterRows, 1));
+  }
+}
+
+// One step toward the target; a value on its target stays there.
+void StepToward(float& value, float target) {
+  if (value < target) value += 1;
+  if (value > target) value -= 1;
+}
+
+void MoveWords(TitleWordTable& table) {
+  for (std::size_t entry = 0; entry < table.size(); ++entry) {
+    StepToward(table[entry].row, kTitleWords[entry].targetRow);
+    StepToward(table[entry].column, kTitleWords[entry].targetColumn);
+  }
+}
+
+// Later words print over earlier ones where they overlap.
+void DrawWords(platform::Platform& platform, const TitleWordTable& table) {
+  for (std::size_t entry = 0; entry < table.size(); ++entry) {
+    platform.SetForeground(kTitleWords[entry].colour);
+    platform.Locate(platform::StoreToInt(table[entry].row), platform::StoreToInt(table[entry].column));
+    platform.Print(kTitleWords[entry].text, platform::After::LineEnd);
+  }
+}
+
+bool BannerComplete(const TitleWordTable& table) {
+  for (std::size_t entry = 0; entry < table.size(); ++entry) {
+    if (table[entry].row != kTitleWords[entry].targetRow) return false;
+    if (table[entry].column != kTitleWords[entry].targetColumn) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RunTitle(game::GameContext& context) {
+  context.scene = game::Scene::Title;
+  platform::Platform& platform = context.platform;
+  platform.OpenScreen();
+  platform.Clear();
+  TitleWordTable table;
+  for (;;) {
+    Scatter(platform, table);
+    for (;;) {
+      platform.Clear();
+      MoveWords(table);
+      DrawWords(platform, table);
+      platform.CountLoop(kFramePauseCounts);
+      // The only poll of a frame: a key pressed during the hold or the flash is found here, after
+      // the first frame of the next cycle.
+      if (!platform.PollKey().empty()) return;
+      if (BannerComplete(table)) {
+        platform.CountLoop(kBannerHoldCounts);
+        FlashTitle(context);
+        platform.Clear();
+        break;
+      }
+    }
+  }
+}
+
+void FlashTitle(game::GameContext& context) {
+  platform::Platform& platform = context.platform;
+  for (int pass = 0; pass < kFlashPasses; ++pass) {
+    enemies::ShakeScreen(platform, kFlashSweepLimit);
+    platform.SetBackground(game::DrawWhole(platform, kFlashBackgrounds, 1));
+  }
+  platform.SetColours(kTextForeground, kBlackBackground);
+}
+
+}  // namespace screens

@@ -1,0 +1,97 @@
+#pragma once
+// A game context on the virtual machine with a prepared enemy table, and a record of the random
+// draws the squadron makes: the clock is read once for every draw and nowhere else in these
+// procedures, so the clock readings and the seed before them give back every draw in order.
+#include <cstdint>
+#include <vector>
+
+#include "game/state.hpp"
+#include "platform/clock.hpp"
+#include "platform/numbers.hpp"
+#include "platform/random.hpp"
+#include "platform/virtual_backend.hpp"
+
+namespace enemies_test {
+
+class ClockRecordingBackend : public platform::VirtualBackend {
+ public:
+  double TrueTimeOfDay(const platform::Platform& platform) override {
+    const double time = VirtualBackend::TrueTimeOfDay(platform);
+    readings.push_back(time);
+    return time;
+  }
+  std::vector<double> readings;
+};
+
+struct SquadronBench {
+  SquadronBench() {
+    platform.OpenScreen();
+    game::MissionState& mission = context.mission;
+    mission.heading = 60;
+    mission.horizonY = 150;  // no drift
+    mission.health = 100;
+    mission.enemyFireOdds = 32767;  // firing is left to the tests that ask for it
+  }
+
+  void Place(const std::vector<game::Enemy>& enemies) {
+    context.enemies = game::EnemyTable(static_cast<int>(enemies.size()));
+    for (int slot = 1; slot <= static_cast<int>(enemies.size()); ++slot) {
+      context.enemies[slot] = enemies[static_cast<std::size_t>(slot - 1)];
+    }
+    context.mission.enemyCount = static_cast<std::int16_t>(enemies.size());
+  }
+
+  void StartRecording() {
+    seedBefore = platform.random().seed();
+    backend.readings.clear();
+  }
+
+  // The draws made since StartRecording, in order, and the seed they leave: when it is the
+  // game's seed, every draw was recorded.
+  struct Replay {
+    std::vector<float> draws;
+    std::uint32_t seedAfter = 0;
+  };
+  Replay ReplayDraws() const {
+    platform::RandomGenerator generator;
+    generator.set_seed(seedBefore);
+    Replay replay;
+    for (double time : backend.readings) {
+      generator.Reseed(platform::ClockReading(time));
+      replay.draws.push_back(generator.Draw());
+    }
+    replay.seedAfter = generator.seed();
+    return replay;
+  }
+
+  int NonBlankPixels() const {
+    int count = 0;
+    for (std::uint8_t attribute : platform.screen().pixels()) count += attribute != 0;
+    return count;
+  }
+
+  int PixelsOfColour(int colour) const {
+    int count = 0;
+    for (std::uint8_t attribute : platform.screen().pixels()) count += attribute == colour;
+    return count;
+  }
+
+  ClockRecordingBackend backend;
+  platform::Platform platform{backend};
+  game::GameContext context{platform};
+  std::uint32_t seedBefore = 0;
+};
+
+// ⌊u × count⌋ as the game takes it, in single precision.
+inline int WholeBelow(float draw, int count) { return platform::WholePart(draw * static_cast<float>(count)); }
+
+inline game::Enemy MakeEnemy(float bearing, float screenY, float range, float status) {
+  game::Enemy enemy;
+  enemy.bearing = bearing;
+  enemy.screenY = screenY;
+  enemy.range = range;
+  enemy.status = status;
+  return enemy;
+}
+
+}  // namespace enemies_test
