@@ -79,13 +79,19 @@ Harness::Harness(std::istream& commands, std::ostream& answers, double clockStar
 
 void Harness::Answer(const std::string& json) { answers_ << json << '\n' << std::flush; }
 
+namespace {
+// Answers quote what was read; bytes that are not UTF-8 are replaced rather than refused by the
+// JSON writer.
+std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+}  // namespace
+
 void Harness::Refuse(std::string_view why) {
   refused_ = true;
-  Answer(json{{"ok", false}, {"error", "line " + std::to_string(lineNumber_) + ": " + std::string(why)}}.dump());
+  Answer(Dump(json{{"ok", false}, {"error", "line " + std::to_string(lineNumber_) + ": " + std::string(why)}}));
 }
 
 void Harness::AnswerWait(const Platform& platform) {
-  Answer(json{{"ok", true}, {"time", TimeOf(platform)}}.dump());
+  Answer(Dump(json{{"ok", true}, {"time", TimeOf(platform)}}));
   waitPending_ = false;
 }
 
@@ -214,11 +220,11 @@ bool Harness::Execute(Platform& platform, std::string_view line) {
                    {"screen",
                     {{"background", platform.screen().background()},
                      {"presetRowScan", platform.crtc().presetRowScan()}}}};
-    Answer(answer.dump());
+    Answer(Dump(answer));
     return false;
   }
   if (command == "text") {
-    Answer(json{{"ok", true}, {"rows", platform.screen().TextRows()}}.dump());
+    Answer(Dump(json{{"ok", true}, {"rows", platform.screen().TextRows()}}));
     return false;
   }
   if (command == "screenshot") {
@@ -298,7 +304,7 @@ void Harness::Show(const ShownPicture& picture, double now) {
 
 int Harness::Finish(Platform& platform, int status) {
   if (waitPending_ && !endedByCommand_) {
-    Answer(json{{"ok", true}, {"exit", status}, {"time", TimeOf(platform)}}.dump());
+    Answer(Dump(json{{"ok", true}, {"exit", status}, {"time", TimeOf(platform)}}));
     waitPending_ = false;
   }
   StopFrames();

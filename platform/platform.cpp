@@ -110,7 +110,8 @@ void Platform::FilledBox(Point a, Point b, int colour) {
 void Platform::Circle(Point centre, double radius, int colour) {
   CheckStop();
   const DrawWork work = screen_.Circle(centre, radius, colour);
-  AfterDrawing(pacing::CircleCost(std::nearbyint(radius), work));
+  // A radius that is not a number draws nothing and costs only the set-up.
+  AfterDrawing(pacing::CircleCost(std::isfinite(radius) ? std::nearbyint(radius) : 0.0, work));
 }
 
 void Platform::FloodFill(Point start, int fill, int border) {

@@ -94,6 +94,15 @@ TEST(Harness, BadLinesAreRefusedWithTheirNumberAndQueueNothing) {
   EXPECT_EQ(run.status, 2);
 }
 
+TEST(Harness, BytesThatAreNotUtf8AreQuotedInTheErrorNotFatal) {
+  const auto run = RunCommands("\xff\xfe\nkey \xc3\nwait 1\nend\n");
+  ASSERT_EQ(run.answers.size(), 4u);
+  EXPECT_FALSE(run.answers[0]["ok"].get<bool>());
+  EXPECT_FALSE(run.answers[1]["ok"].get<bool>());
+  EXPECT_TRUE(run.answers[2]["ok"].get<bool>());
+  EXPECT_EQ(run.status, 2);
+}
+
 TEST(Harness, ProgramEndAnswersThePendingWaitWithItsStatus) {
   const auto run = RunCommands("key q\nwait 5\n");
   ASSERT_EQ(run.answers.size(), 2u);

@@ -1,6 +1,8 @@
 // The machine as the game sees it: when pictures are shown, the register's shift, the text entry.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,14 @@ TEST_F(PlatformTest, AStopRequestEndsTheProgramAtItsNextCall) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 0);
   }
+}
+
+TEST_F(PlatformTest, ACircleWhoseRadiusIsNotANumberDrawsNothing) {
+  const double before = machine.now();
+  machine.Circle({320, 175}, std::nan(""), 4);
+  machine.Circle({320, 175}, std::numeric_limits<double>::infinity(), 4);
+  EXPECT_EQ(machine.screen().At(320, 175), 0);
+  EXPECT_LT(machine.now() - before, 0.001);
 }
 
 TEST_F(PlatformTest, EveryDrawReseedsFromTheClock) {

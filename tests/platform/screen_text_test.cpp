@@ -1,6 +1,7 @@
 // Printing on the text grid: number format, early line ends, wrapping, scrolling, zone moves.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/screen.hpp"
@@ -20,6 +21,7 @@ TEST(NumberFormat, SignDigitsAndTrailingSpace) {
   EXPECT_EQ(Screen::FormatNumber(0), " 0 ");
   EXPECT_EQ(Screen::FormatNumber(-7), "-7 ");
   EXPECT_EQ(Screen::FormatNumber(-32768), "-32768 ");
+  EXPECT_EQ(Screen::FormatNumber(std::numeric_limits<long>::min()), "-9223372036854775808 ");
 }
 
 TEST_F(TextTest, HudRowIsFortyThreeCharacters) {
