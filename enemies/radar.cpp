@@ -67,7 +67,7 @@ void DrawRadar(game::GameContext& context) {
     // Each sector on its own: an enemy on the boundary of two gets a blip in both.
     for (const Sector& sector : kSectors) {
       const int centre = sector.ahead ? mission.heading : SectorCentre(mission, sector.offset);
-      if (game::IsInView(enemy.bearing, centre)) { DrawBlip(platform, sector); break; }
+      if (game::IsInView(enemy.bearing, centre)) DrawBlip(platform, sector);
     }
   }
 }

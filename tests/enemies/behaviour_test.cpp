@@ -120,6 +120,8 @@ TEST(UpdateEnemies, ClosingInAndPassing) {
       // Heading 100 puts the sector behind at 40, but the enemy lands there after falling back.
       {"100 becomes 40", 100, MakeEnemy(100, 150, 1, kRinged), MakeEnemy(40, 150, 0, kDisc)},
       {"at the edge of view", 60, MakeEnemy(70, 150, 30, kRinged), MakeEnemy(70, 150, 29, kRinged)},
+      {"heading 121 for one frame: 120 is in front", 121, MakeEnemy(120, 150, 30, kRinged),
+       MakeEnemy(120, 150, 29, kRinged)},
   };
   for (const OneCall& c : cases) {
     SquadronBench bench;
@@ -157,6 +159,7 @@ TEST(UpdateEnemies, FallingBackFromBehindUpToTheLimit) {
       {"at range -1 a disc reaches 1 and stays", 60, MakeEnemy(120, 150, -1, kDisc), MakeEnemy(120, 150, 1, kDisc)},
       {"heading 61: behind is 1, the window -9..11", 61, MakeEnemy(11, 150, 20, kRinged),
        MakeEnemy(11, 150, 23, kRinged)},
+      {"heading 121 for one frame: behind is 61", 121, MakeEnemy(51, 150, 20, kDisc), MakeEnemy(51, 150, 22, kDisc)},
   };
   for (const OneCall& c : cases) {
     SquadronBench bench;

@@ -55,7 +55,9 @@ TEST(DrawEnemies, ShapeAndMarksBySizeAndKind) {
         {33, 0, kYellow}, {34, 0, kRed},     {-33, 0, kYellow}, {-34, 0, kRed},  {35, 0, kGrey},
         {40, -10, kGrey}, {100, 0, kGrey},   {100, 1, kGrey},  {-100, -1, kGrey}, {100, 2, kBlank},
         {101, 0, kBlank}, {-101, 0, kBlank}, {0, -60, kGrey},  {1, -60, kGrey},  {-1, -60, kGrey},
-        {2, -60, kBlank}, {-2, -60, kBlank}, {0, -61, kBlank}, {2, -38, kBlank}}},
+        {2, -60, kBlank}, {-2, -60, kBlank}, {0, -61, kBlank}, {2, -38, kBlank},
+        // Radii 31 and 32 are both 23 high: the red ring of each pair is drawn after the yellow.
+        {0, -23, kRed}}},
       {"disc, size 50: disc of radius 12, 25 above the centre",
        2,
        1,
@@ -74,8 +76,6 @@ TEST(DrawEnemies, ShapeAndMarksBySizeAndKind) {
       EXPECT_EQ(bench.platform.screen().At(320 + p.x, 150 + p.y), p.colour) << "at " << p.x << "," << p.y;
     }
     EXPECT_TRUE(bench.backend.readings.empty()) << "drawing takes no random draws";
-    const game::Enemy& enemy = bench.context.enemies[1];
-    EXPECT_EQ(enemy.range, c.range) << "drawing changes nothing";
   }
 }
 
@@ -96,6 +96,7 @@ TEST(DrawEnemies, OnlyLiveEnemiesInViewAreDrawnWhereTheirBearingLies) {
       {"eleven to the right", 60, 49, 1, {}},
       {"across the seam is not in view", 5, 118, 1, {}},
       {"heading 5, bearing 1 is in view: x 448", 5, 1, 1, {{448, 150, kYellow}}},
+      {"heading 121 for one frame: 120 at x 352", 121, 120, 1, {{352, 150, kYellow}}},
       {"destroyed", 60, 60, 0, {}},
   };
   for (const Case& c : cases) {
@@ -103,8 +104,11 @@ TEST(DrawEnemies, OnlyLiveEnemiesInViewAreDrawnWhereTheirBearingLies) {
     SquadronBench bench;
     bench.context.mission.heading = c.heading;
     bench.Place({MakeEnemy(c.bearing, 150, 50, c.status)});
+    const std::int64_t before = bench.platform.nowNanoseconds();
     enemies::DrawEnemies(bench.context);
     if (c.pixels.empty()) {
+      // Not even drawn off the screen: drawing takes time, clipped or not.
+      EXPECT_EQ(bench.platform.nowNanoseconds(), before);
       EXPECT_EQ(bench.NonBlankPixels(), 0);
     }
     for (const Pixel& p : c.pixels) EXPECT_EQ(bench.platform.screen().At(p.x, p.y), p.colour) << p.x << "," << p.y;

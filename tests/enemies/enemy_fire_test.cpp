@@ -2,6 +2,7 @@
 // the shake, each from its own random draws in order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,7 @@ TEST(EnemyFire, EveryEnemyBehindFiresWhenTheOddsAreOne) {
 
     int damage = 0;
     for (int shot = 0; shot < shooters; ++shot) {
-      const int hit = WholeBelow(replay.draws[kDrawsPerShot * static_cast<std::size_t>(shot) + 1], 10) + 1;
-      EXPECT_GE(hit, 1);
-      EXPECT_LE(hit, 10);
-      damage += hit;
+      damage += WholeBelow(replay.draws[kDrawsPerShot * static_cast<std::size_t>(shot) + 1], 10) + 1;
     }
     EXPECT_EQ(mission.health, 100 - damage);
     EXPECT_EQ(mission.statusMessage, kMessage);
@@ -67,15 +65,18 @@ TEST(EnemyFire, EveryEnemyBehindFiresWhenTheOddsAreOne) {
     // Each blob of the last shot has a red centre or one covered by a later blob's red or
     // yellow; the very last blob lies on top of everything. (The last shot's message is printed
     // before its blobs, over an earlier shot's.)
-    const std::size_t lastShot = kDrawsPerShot * static_cast<std::size_t>(shooters - 1);
     std::vector<Blob> blobs;
-    for (std::size_t blob = 0; blob < 5; ++blob) blobs.push_back(BlobFromDraws(replay.draws, lastShot + 2 + 3 * blob));
+    for (int shot = 0; shot < shooters; ++shot) {
+      for (std::size_t blob = 0; blob < 5; ++blob) {
+        blobs.push_back(BlobFromDraws(replay.draws, kDrawsPerShot * static_cast<std::size_t>(shot) + 2 + 3 * blob));
+      }
+    }
     int blobsOnScreen = 0;
-    for (const Blob& blob : blobs) {
-      if (!OnScreen(blob.x, blob.y)) continue;
+    for (auto blob = blobs.end() - 5; blob != blobs.end(); ++blob) {
+      if (!OnScreen(blob->x, blob->y)) continue;
       ++blobsOnScreen;
-      const int centre = bench.platform.screen().At(blob.x, blob.y);
-      EXPECT_TRUE(centre == 4 || centre == 14) << "blob at " << blob.x << "," << blob.y;
+      const int centre = bench.platform.screen().At(blob->x, blob->y);
+      EXPECT_TRUE(centre == 4 || centre == 14) << "blob at " << blob->x << "," << blob->y;
     }
     EXPECT_GT(blobsOnScreen, 0);
     const Blob& last = blobs.back();
@@ -92,6 +93,20 @@ TEST(EnemyFire, EveryEnemyBehindFiresWhenTheOddsAreOne) {
         EXPECT_EQ(bench.platform.screen().At(last.x + dx, last.y), 4) << dx;
       }
     }
+
+    // Each blob's fill stays inside its own red outline: no red outside every blob's rim.
+    int redOutsideBlobs = 0;
+    for (int y = 0; y < 350; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        if (bench.platform.screen().At(x, y) != 4) continue;
+        bool inside = false;
+        for (const Blob& blob : blobs) {
+          inside = inside || (std::abs(x - blob.x) <= blob.size + 1 && std::abs(y - blob.y) <= blob.size + 1);
+        }
+        redOutsideBlobs += !inside;
+      }
+    }
+    EXPECT_EQ(redOutsideBlobs, 0);
 
     // The shake is over and the picture back in place.
     EXPECT_EQ(bench.platform.crtc().presetRowScan(), 0);

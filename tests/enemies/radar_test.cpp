@@ -84,6 +84,11 @@ TEST(DrawRadar, EachSectorWhoseWindowHoldsTheBearingGetsABlip) {
       {60, {live(90)}, {5, 6}},
       {60, {live(110)}, {2, 5}},
       {60, {live(120)}, {2}},
+      // For one frame after a turn past the seam the heading reads 121 or -1: the window ahead
+      // lies about that value itself, the others about SectorCentre.
+      {121, {live(120)}, {1}},
+      {121, {live(61)}, {2}},
+      {-1, {live(9)}, {1, 6}},
       // Range and kind do not matter; destroyed enemies are skipped; slots in order.
       {60, {MakeEnemy(60, 150, 50, 2), MakeEnemy(60, 150, 1, 0), MakeEnemy(110, 300, 1, 1)}, {1, 2, 5}},
   };
