@@ -7,18 +7,26 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build, the tests and the tools need.
 PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev \
-           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick \
+           libgtest-dev libgmock-dev libbenchmark-dev libsdl2-gfx-dev xvfb xauth xdotool x11-utils imagemagick \
            clang libclang-rt-14-dev valgrind python3
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps configure build bench sanitize install clean
+.PHONY: run test soak deps configure build bench sanitize install clean
 
 run: build
 	$(BUILD_DIR)/app/flightsim $(ARGS)
 
+# The whole suite, then the unit and harness tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. The two-hour soak is left to `make soak`.
 test: build
-	ctest --preset $(PRESET) -j$(JOBS) $(CTEST_ARGS)
+	ctest --preset $(PRESET) -j$(JOBS) -LE soak $(CTEST_ARGS)
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j$(JOBS)
+	ctest --preset sanitize -j$(JOBS) -LE 'window|soak' $(CTEST_ARGS)
+
+soak: build
+	ctest --preset $(PRESET) -L soak --output-on-failure
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -32,9 +40,6 @@ configure: deps
 
 build: configure
 	cmake --build --preset $(PRESET) -j$(JOBS)
-
-sanitize:
-	$(MAKE) test PRESET=sanitize
 
 bench: deps
 	cmake --preset bench && cmake --build --preset bench -j$(JOBS)

@@ -15,13 +15,13 @@ using platform::After;
 using platform::Point;
 
 // --- HUD ---
-constexpr int kHudBlankWidth = 39;      // wipes the rest of a longer message from before
+constexpr int kHudBlankWidth = 39;  // wipes the rest of a longer message from before
 constexpr std::int16_t kMessageLifetime = 20;  // frames until an ageing message goes
 constexpr std::int16_t kNoMessageAgeing = -1;
 
 // --- Cockpit ---
 constexpr int kScreenRight = 640;
-constexpr int kScreenBottom = 349;
+constexpr Point kGroundFillStart{320, 349};  // bottom centre, always below the horizon
 constexpr int kMarkerLineBottom = 400;
 constexpr Point kSightCentre{320, 150};
 constexpr Point kSightTopLeft{280, 130};
@@ -55,7 +55,7 @@ constexpr std::int16_t kHorizonYLowest = 10;
 constexpr std::int16_t kHeadingLowest = 0;
 constexpr std::int16_t kHeadingHighest = 120;
 constexpr std::int16_t kBankTurnThreshold = 5;  // a bank beyond this turns the plane
-constexpr std::int16_t kFramesPerTurnStep = 2;  // turnTicks above this turns one heading unit
+constexpr std::int16_t kTurnTicksBeforeAStep = 2;  // turnTicks above this turns one heading unit
 constexpr std::int16_t kBankLimit = 50;
 constexpr std::int16_t kDriftLimit = 1;
 
@@ -144,14 +144,14 @@ void WrapHeading(MissionState& mission) {
 void Turn(MissionState& mission) {
   if (mission.bank > kBankTurnThreshold) {
     Add(mission.turnTicks, 1);
-    if (mission.turnTicks > kFramesPerTurnStep) {
+    if (mission.turnTicks > kTurnTicksBeforeAStep) {
       Add(mission.heading, 1);
       mission.turnTicks = 0;
     }
   }
   if (mission.bank < -kBankTurnThreshold) {
     Add(mission.turnTicks, 1);
-    if (mission.turnTicks > kFramesPerTurnStep) {
+    if (mission.turnTicks > kTurnTicksBeforeAStep) {
       Add(mission.heading, -1);
       mission.turnTicks = 0;
     }
@@ -202,7 +202,7 @@ void DrawCockpit(GameContext& context) {
 
   // The horizon crosses the centre column at horizonY; the ground fills everything below it.
   platform.Line({0, horizonY - bank}, {kScreenRight, horizonY + bank}, kGround);
-  platform.FloodFill({kScreenRight / 2, kScreenBottom}, kGround, kGround);
+  platform.FloodFill(kGroundFillStart, kGround, kGround);
 
   platform.Line({0, marker.y}, {kScreenRight, marker.y}, kMarker);
   platform.Line({marker.x, 0}, {marker.x, kMarkerLineBottom}, kMarker);

@@ -194,7 +194,11 @@ float Platform::Clock() {
 }
 
 float Platform::RandomDraw() {
-  random_.Reseed(Clock());
+  // The reseed reads the clock too, but it is not a moment to show the picture: draws happen in
+  // the middle of a frame's drawing (the radar's blips) and right after its clear (turbulence),
+  // and showing then would flash a half-drawn or empty frame.
+  CheckStop();
+  random_.Reseed(ClockReading(backend_.TrueTimeOfDay(*this)));
   return random_.Draw();
 }
 

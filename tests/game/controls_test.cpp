@@ -1,6 +1,7 @@
 // The keys of a mission frame and the limits applied after them, in their order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "frame_driver.hpp"
@@ -25,29 +26,34 @@ void PlayFrames(QuietMission& q, int frames) {
 TEST(Controls, EachKeyMovesOnlyWhatItShould) {
   struct Case {
     std::string name;
-    std::string key;
+    std::vector<std::string> keys;  // typed during the first frame's wait
     int horizonY;
     int planeVelX;
     int bank;
+    std::string message;
   };
   const std::vector<Case> cases = {
-      {"no key", "", 150, 0, 0},
-      {"up arrow dives", kUp, 130, 0, 0},
-      {"down arrow climbs", kDown, 170, 0, 0},
-      {"right arrow", kRight, 150, -1, -5},
-      {"left arrow", kLeft, 150, 1, 5},
-      {"capital H is no arrow", "H", 150, 0, 0},
-      {"capital M is no arrow", "M", 150, 0, 0},
-      {"capital K is no arrow", "K", 150, 0, 0},
-      {"small m", "m", 150, 0, 0},
-      {"another extended key", kHome, 150, 0, 0},
-      {"an unused letter", "z", 150, 0, 0},
-      {"enter", "\r", 150, 0, 0},
+      {"no key", {}, 150, 0, 0, ""},
+      {"up arrow dives", {kUp}, 130, 0, 0, ""},
+      {"down arrow climbs", {kDown}, 170, 0, 0, ""},
+      {"right arrow", {kRight}, 150, -1, -5, ""},
+      {"left arrow", {kLeft}, 150, 1, 5, ""},
+      {"capital H is no arrow", {"H"}, 150, 0, 0, ""},
+      {"capital M is no arrow", {"M"}, 150, 0, 0, ""},
+      {"capital K is no arrow", {"K"}, 150, 0, 0, ""},
+      {"small m", {"m"}, 150, 0, 0, ""},
+      {"another extended key", {kHome}, 150, 0, 0, ""},
+      {"an unused letter", {"z"}, 150, 0, 0, ""},
+      {"enter", {"\r"}, 150, 0, 0, ""},
+      {"space fires", {" "}, 150, 0, 0, "FIRING!!"},
+      {"space, then another key: no shot", {" ", "z"}, 150, 0, 0, ""},
+      {"only the last key counts", {kLeft, kUp, " "}, 150, 0, 0, "FIRING!!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QuietMission q;
-    if (!c.key.empty()) q.driver.PressAt(1, {c.key});
+    q.context.mission.messageAge = -1;
+    q.driver.PressAt(1, c.keys);
     PlayFrames(q, 1);
     const game::MissionState& m = q.context.mission;
     EXPECT_EQ(m.horizonY, c.horizonY);
@@ -56,7 +62,7 @@ TEST(Controls, EachKeyMovesOnlyWhatItShould) {
     EXPECT_EQ(m.bank, c.bank);
     EXPECT_EQ(m.planeX, 320 + m.turbulenceX + c.planeVelX);
     EXPECT_EQ(m.heading, 60);
-    EXPECT_EQ(m.statusMessage, "");
+    EXPECT_EQ(m.statusMessage, c.message);
   }
 }
 

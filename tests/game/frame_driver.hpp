@@ -6,6 +6,8 @@
 // earlier (within a wait nothing else takes time) and the gun sight's corner is on the screen
 // (the cockpit has been drawn since the clear; the pause and the quit question poll on a cleared
 // screen).
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -25,6 +27,8 @@ class FrameDriver {
  public:
   static constexpr platform::Point kSightCorner{280, 130};
   static constexpr int kSightColour = 4;
+  // A frame that polls this often is stuck (a pause or question nobody answers): the test fails.
+  static constexpr long kMostPollsInAFrame = 50000;
 
   explicit FrameDriver(platform::VirtualBackend& backend) {
     backend.onPoll = [this](platform::Platform& platform) { OnPoll(platform); };
@@ -59,7 +63,10 @@ class FrameDriver {
     if (lastPollAt_ && now - *lastPollAt_ > onePoll && cockpitShown) StartFrame(platform);
     if (!lastPollAt_) StartFrame(platform);
     lastPollAt_ = now;
-    ++pollsInFrame_;
+    if (++pollsInFrame_ > kMostPollsInAFrame) {
+      ADD_FAILURE() << "frame " << frame_ << " never ended";
+      throw FramesStopped{};
+    }
     if (atEveryPoll) atEveryPoll(platform, frame_);
   }
 

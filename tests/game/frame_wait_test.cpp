@@ -85,7 +85,9 @@ TEST(FrameWait, EndsAtTheFirstReadingFiftyMillisecondsOn) {
     game::CaptureFrameKey(context);
     ASSERT_FALSE(readings.empty());
     EXPECT_GE(readings.back(), start + 0.05f);
-    for (std::size_t i = 0; i + 1 < readings.size(); ++i) EXPECT_LT(readings[i], start + 0.05f) << "poll " << i + 1;
+    for (std::size_t i = 0; i + 1 < readings.size(); ++i) {
+      EXPECT_LT(readings[i], start + 0.05f) << "poll " << i + 1;
+    }
   }
 }
 

@@ -77,6 +77,10 @@ TEST(FireGuns, TheExplosionIsFiftyRingPairs) {
     EXPECT_EQ(screen.At(kX - radius, kY), radius % 2 == 1 ? 4 : 14) << "radius " << radius;
   }
   EXPECT_EQ(screen.At(kX - 101, kY), 0) << "nothing beyond radius 100";
+  // The right-hand tracers cross the explosion near (373, 200) and are drawn after it.
+  int white = 0;
+  for (int x = 360; x < 390; ++x) white += screen.At(x, 200) == 15;
+  EXPECT_GE(white, 2);
 }
 
 TEST(FireGuns, OneShotDestroysEveryEnemyInTheBox) {
@@ -93,6 +97,9 @@ TEST(FireGuns, OneShotDestroysEveryEnemyInTheBox) {
   EXPECT_EQ(screen.At(352 + 100, 170), 14);
   EXPECT_EQ(gun.context.mission.statusMessage, "YOU HIT HIM!");
   EXPECT_EQ(gun.context.mission.messageAge, 0);
+  const std::vector<std::string> rows = screen.TextRows();
+  EXPECT_TRUE(rows[0].starts_with("YOU HIT HIM!"));
+  EXPECT_FALSE(rows[1].starts_with("YOU HIT HIM!")) << "each hit is printed at the top left";
 }
 
 // Three lines on each side rise from below the bottom edge to the sight's centre: white, red,

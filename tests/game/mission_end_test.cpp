@@ -2,6 +2,8 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frame_driver.hpp"
 
 namespace {
@@ -99,7 +101,8 @@ TEST(MissionEnd, ThePauseHoldsTheFrameUntilAnyKey) {
     std::vector<std::string> pauseRows;
     q.driver.atEveryPoll = [&](platform::Platform& p, int) {
       const std::vector<std::string> rows = p.screen().TextRows();
-      if (!rows[1].starts_with("Paused...")) return;
+      auto paused = [](const std::string& row) { return row.starts_with("Paused..."); };
+      if (std::none_of(rows.begin(), rows.begin() + 3, paused)) return;
       if (pauseRows.empty()) pauseRows.assign(rows.begin(), rows.begin() + 3);
       if (++pausedPolls == kPausePolls) p.keys().Push("l");  // ends the pause, does not level
     };

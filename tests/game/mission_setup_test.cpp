@@ -2,6 +2,7 @@
 // the enemies are placed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "game/game.hpp"

@@ -175,3 +175,22 @@ TEST_F(PlatformTest, EveryDrawReseedsFromTheClock) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST_F(PlatformTest, RandomDrawsNeverShowAHalfDrawnPicture) {
+  machine.PollKey();
+  machine.CountLoop(10000);  // well past the next refresh
+  const auto shown = shownAt.size();
+  machine.Clear();
+  machine.RandomDraw();
+  machine.Line({0, 0}, {639, 0}, 2);
+  machine.RandomDraw();
+  EXPECT_EQ(shownAt.size(), shown);
+  machine.PollKey();  // the frame's wait shows it
+  EXPECT_EQ(shownAt.size(), shown + 1);
+}
+
+}  // namespace
+}  // namespace platform
