@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "enemies/enemies.hpp"
-#include "enemies/scaled_draw.hpp"
+#include "game/chance.hpp"
 #include "enemies/status.hpp"
 
 namespace enemies {
@@ -66,9 +66,9 @@ void CloseIn(MissionState& mission, Enemy& enemy) {
 
 void DrawBlob(platform::Platform& platform) {
   // Three draws, in this order: centre x, centre y, size.
-  const int x = DrawWholeBelow(platform, kBlobXSpread) + 1;
-  const int y = DrawWholeBelow(platform, kBlobYSpread) + 1;
-  const int size = DrawWholeBelow(platform, kBlobSizeSpread) + kBlobSmallestSize;
+  const int x = game::DrawWhole(platform, kBlobXSpread, 1);
+  const int y = game::DrawWhole(platform, kBlobYSpread, 1);
+  const int size = game::DrawWhole(platform, kBlobSizeSpread, kBlobSmallestSize);
   const Point centre{x, y};
   platform.Circle(centre, size + 1, kBlobRimColour);
   platform.Circle(centre, size, kBlobColour);
@@ -78,7 +78,7 @@ void DrawBlob(platform::Platform& platform) {
 void FireAtPlayer(game::GameContext& context) {
   MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
-  const int damage = DrawWholeBelow(platform, kDamageSpread) + 1;
+  const int damage = game::DrawWhole(platform, kDamageSpread, 1);
   // Health is not limited here: the frame loop acts on it.
   mission.health = static_cast<std::int16_t>(mission.health - damage);
   mission.statusMessage = std::string(kFiredUponMessage);
@@ -96,7 +96,7 @@ void FallBackAndFire(game::GameContext& context, Enemy& enemy) {
     enemy.range += kDiscFallingBackStep;
   }
   // One chance in enemyFireOdds, whatever the range.
-  const bool fires = DrawWholeBelow(context.platform, context.mission.enemyFireOdds) + 1 == 1;
+  const bool fires = game::DrawWhole(context.platform, context.mission.enemyFireOdds, 1) == 1;
   if (fires) FireAtPlayer(context);
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "enemies/enemies.hpp"
-#include "enemies/scaled_draw.hpp"
+#include "game/chance.hpp"
 #include "enemies/status.hpp"
 
 namespace enemies {
@@ -49,8 +49,8 @@ void DrawScope(platform::Platform& platform) {
 
 void DrawBlip(platform::Platform& platform, const Sector& sector) {
   // The x scatter is drawn before the y scatter.
-  const int dx = DrawWholeBelow(platform, sector.spread) + sector.least;
-  const int dy = DrawWholeBelow(platform, sector.spread) + sector.least;
+  const int dx = game::DrawWhole(platform, sector.spread, sector.least);
+  const int dy = game::DrawWhole(platform, sector.spread, sector.least);
   platform.SetPixel({sector.base.x + dx, sector.base.y + dy}, kBlipColour);
 }
 
