@@ -1,6 +1,8 @@
 #include "platform/screen.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,87 @@ int ClampCoordinate(long long v) { return static_cast<int>(std::clamp<long long>
 Point Clamp(Point p) { return {ClampCoordinate(p.x), ClampCoordinate(p.y)}; }
 
 bool OnScreen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+
+// The first pixel of row[from, to) in the colour, or `to`.
+int FindColour(const std::uint8_t* row, int from, int to, std::uint8_t colour) {
+  if (from >= to) return to;
+  const void* hit = std::memchr(row + from, colour, static_cast<std::size_t>(to - from));
+  return hit ? static_cast<int>(static_cast<const std::uint8_t*>(hit) - row) : to;
+}
+
+// The first pixel of row[from, to) in another colour, or `to`; eight pixels at a time.
+int FindOtherColour(const std::uint8_t* row, int from, int to, std::uint8_t colour) {
+  constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+  const std::uint64_t same = kEveryByte * colour;
+  int x = from;
+  for (; x + 8 <= to; x += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, row + x, sizeof eight);
+    const std::uint64_t differs = eight ^ same;
+    if (differs != 0) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(differs) : std::countl_zero(differs);
+      return x + bit / 8;
+    }
+  }
+  while (x < to && row[x] == colour) ++x;
+  return std::min(x, std::max(from, to));
+}
+
+// A run of filled pixels on the row next to `row`, still to be searched from: the row to search,
+// the run's ends, and the direction it came from (+1 downward, -1 upward), in one word.
+std::uint32_t PackSegment(int row, int left, int right, int direction) {
+  return static_cast<std::uint32_t>(left) | static_cast<std::uint32_t>(right) << 10 |
+         static_cast<std::uint32_t>(row) << 20 | (direction > 0 ? 1u << 29 : 0u);
+}
+struct Segment {
+  int row, left, right, direction;
+};
+Segment UnpackSegment(std::uint32_t word) {
+  return {static_cast<int>(word >> 20 & 511), static_cast<int>(word & 1023), static_cast<int>(word >> 10 & 1023),
+          (word >> 29 & 1) != 0 ? 1 : -1};
+}
+
+// The scanline seed fill (Heckbert's): a segment is a run already filled; the next row is searched
+// along it for runs not yet filled, each painted at once, followed in the same direction, and
+// searched back in the other direction where it reaches past the run it came from. Every pixel
+// is painted once, and only the edges of runs are looked at one by one. Returns the pixels painted.
+long FillBoundedByItself(std::uint8_t* px, std::vector<std::uint32_t>& stack, Point start, std::uint8_t colour) {
+  long painted = 0;
+  stack.clear();
+  auto push = [&stack](int parentRow, int left, int right, int direction) {
+    const int row = parentRow + direction;
+    if (row >= 0 && row < kScreenHeight) stack.push_back(PackSegment(row, left, right, direction));
+  };
+  push(start.y, start.x, start.x, 1);       // the row below the start, searched last
+  push(start.y + 1, start.x, start.x, -1);  // the start's own row, searched first
+  while (!stack.empty()) {
+    const Segment s = UnpackSegment(stack.back());
+    stack.pop_back();
+    std::uint8_t* row = px + s.row * kScreenWidth;
+    int x = s.left;
+    while (x >= 0 && row[x] != colour) --x;
+    int runStart = -1;  // the run being painted, if any
+    if (x < s.left) {
+      runStart = x + 1;
+      if (runStart < s.left) push(s.row, runStart, s.left - 1, -s.direction);  // leak on the left
+      x = s.left + 1;
+    }
+    for (;;) {
+      if (runStart >= 0) {
+        const int end = FindColour(row, x, kScreenWidth, colour);
+        std::memset(row + runStart, colour, static_cast<std::size_t>(end - runStart));
+        painted += end - runStart;
+        push(s.row, runStart, end - 1, s.direction);
+        if (end > s.right + 1) push(s.row, s.right + 1, end - 1, -s.direction);  // leak on the right
+        x = end;
+      }
+      x = FindOtherColour(row, x + 1, s.right + 1, colour);
+      if (x > s.right) break;
+      runStart = x;
+    }
+  }
+  return painted;
+}
 
 }  // namespace
 
@@ -66,8 +149,11 @@ DrawWork Screen::SetPixel(Point p, int colour) {
 }
 
 DrawWork Screen::Line(Point a, Point b, int colour) {
-  // Bresenham: one pixel per step along the major axis, so the line is 8-connected and both
-  // ends are drawn.
+  // Bresenham in its all-octant form: err starts at dx + dy (dy <= 0) and a step moves x when
+  // 2 err >= dy and y when 2 err <= dx, so the line is 8-connected and both ends are drawn. Along
+  // the major axis every step moves, so the line has one pixel per step of that axis and only the
+  // minor axis needs the decision. A line is straight and monotone: it enters the screen at most
+  // once and leaves it at most once, so it is plotted without a check per pixel in between.
   DrawWork work;
   a = Clamp(a);
   b = Clamp(b);
@@ -75,12 +161,14 @@ DrawWork Screen::Line(Point a, Point b, int colour) {
   const int dy = -std::abs(b.y - a.y);
   const int sx = a.x < b.x ? 1 : -1;
   const int sy = a.y < b.y ? 1 : -1;
+  const bool xMajor = dx >= -dy;
+  int stepsLeft = xMajor ? dx : -dy;
   int err = dx + dy;
   int x = a.x;
   int y = a.y;
-  for (;;) {
-    Plot(x, y, colour, work);
-    if (x == b.x && y == b.y) break;
+  // Off the screen at first: walk on without plotting until the line reaches it.
+  while (!OnScreen(x, y)) {
+    if (stepsLeft-- == 0) return work;
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -89,6 +177,43 @@ DrawWork Screen::Line(Point a, Point b, int colour) {
     if (e2 <= dx) {
       err += dx;
       y += sy;
+    }
+  }
+  // From here the major axis stays on the screen for this many more steps.
+  const int majorRoom = xMajor ? (sx > 0 ? kScreenWidth - 1 - x : x) : (sy > 0 ? kScreenHeight - 1 - y : y);
+  int count = std::min(stepsLeft, majorRoom);
+  const std::uint8_t value = static_cast<std::uint8_t>(colour & 15);
+  const std::ptrdiff_t rowStep = sy * kScreenWidth;
+  std::uint8_t* p = &pixels_[y * kScreenWidth + x];
+  if (xMajor) {
+    for (;;) {
+      *p = value;
+      ++work.pixels;
+      if (count-- == 0) break;
+      const int e2 = 2 * err;
+      err += dy;
+      p += sx;
+      if (e2 <= dx) {
+        err += dx;
+        y += sy;
+        if (y < 0 || y >= kScreenHeight) break;
+        p += rowStep;
+      }
+    }
+  } else {
+    for (;;) {
+      *p = value;
+      ++work.pixels;
+      if (count-- == 0) break;
+      const int e2 = 2 * err;
+      err += dx;
+      p += rowStep;
+      if (e2 >= dy) {
+        err += dy;
+        x += sx;
+        if (x < 0 || x >= kScreenWidth) break;
+        p += sx;
+      }
     }
   }
   return work;
@@ -195,15 +320,16 @@ DrawWork Screen::FloodFill(Point start, int fill, int border) {
   if (!OnScreen(start.x, start.y)) return work;
   std::uint8_t* px = pixels_.data();
   if (px[start.y * kScreenWidth + start.x] == border) return work;
+  if (fill == border) {
+    // Every fill the game makes: a filled pixel is a border pixel, so it needs no mark.
+    work.pixels = FillBoundedByItself(px, fillStack_, start, static_cast<std::uint8_t>(fill));
+    return work;
+  }
 
   // Pixels of the fill colour are not borders, so when fill and border differ a filled pixel
   // still looks fillable; a visited mark keeps the fill from revisiting it.
-  const bool needVisited = fill != border;
-  std::vector<std::uint8_t> visited;
-  if (needVisited) visited.assign(pixels_.size(), 0);
-  auto fillable = [&](int index) {
-    return px[index] != border && (!needVisited || !visited[index]);
-  };
+  std::vector<std::uint8_t> visited(pixels_.size(), 0);
+  auto fillable = [&](int index) { return px[index] != border && !visited[index]; };
 
   fillStack_.clear();
   fillStack_.push_back(static_cast<std::uint32_t>(start.y * kScreenWidth + start.x));
@@ -218,7 +344,7 @@ DrawWork Screen::FloodFill(Point start, int fill, int border) {
     while (left > 0 && fillable(rowStart + left - 1)) --left;
     while (right < kScreenWidth - 1 && fillable(rowStart + right + 1)) ++right;
     std::memset(px + rowStart + left, fill, static_cast<std::size_t>(right - left + 1));
-    if (needVisited) std::memset(visited.data() + rowStart + left, 1, static_cast<std::size_t>(right - left + 1));
+    std::memset(visited.data() + rowStart + left, 1, static_cast<std::size_t>(right - left + 1));
     work.pixels += right - left + 1;
     // Seed the start of every fillable run in the rows above and below the span.
     for (int ny : {y - 1, y + 1}) {
@@ -244,7 +370,10 @@ void Screen::Locate(int row, int column) {
 }
 
 std::string Screen::FormatNumber(long value) {
-  std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : static_cast<long long>(value));
+  // The magnitude in unsigned arithmetic, so even the most negative number has one.
+  const unsigned long long magnitude =
+      value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  std::string digits = std::to_string(magnitude);
   return (value < 0 ? "-" : " ") + digits + " ";
 }
 
