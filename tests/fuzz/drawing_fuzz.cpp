@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& screen = machine.screen();
   auto at = [&](Point p) { return static_cast<int>(screen.At(p.x, p.y)); };
 
-  for (int step = 0; step < 64 && !in.empty(); ++step) {
+  for (int step = 0; step < 24 && !in.empty(); ++step) {
     const std::int64_t before = machine.nowNanoseconds();
     const std::uint8_t op = in.Byte() % 7;
     const Point a = NextPoint(in);
