@@ -68,12 +68,12 @@ class Process:
     def pid(self):
         return self.proc.pid
 
-    def _read_line(self):
-        deadline = time.monotonic() + ANSWER_TIMEOUT
+    def _read_line(self, timeout):
+        deadline = time.monotonic() + timeout
         while b"\n" not in self.buffer:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise Failure("a command was not answered within %.0f s" % ANSWER_TIMEOUT)
+                raise Failure("a command was not answered within %.0f s" % timeout)
             ready, _, _ = select.select([self.proc.stdout], [], [], left)
             if not ready:
                 continue
@@ -85,14 +85,16 @@ class Process:
         line, self.buffer = self.buffer.split(b"\n", 1)
         return line
 
-    def command(self, text):
+    def send(self, text):
         try:
             self.proc.stdin.write((text + "\n").encode())
         except BrokenPipeError:
             raise Failure("the program stopped reading commands: status %s, stderr: %s"
                           % (self.proc.wait(), self.error_text()))
         self.commands += 1
-        line = self._read_line()
+
+    def answer(self, text="the last command", timeout=ANSWER_TIMEOUT):
+        line = self._read_line(timeout)
         try:
             answer = json.loads(line)
         except ValueError:
@@ -100,6 +102,10 @@ class Process:
         if not answer.get("ok"):
             raise Failure("refused: %s (for %r)" % (answer, text))
         return answer
+
+    def command(self, text):
+        self.send(text)
+        return self.answer(text)
 
     def error_text(self):
         self.stderr.seek(0)
@@ -135,6 +141,37 @@ def resident_kilobytes(pid):
 class Counts(dict):
     def add(self, name):
         self[name] = self.get(name, 0) + 1
+
+
+def steering_key(state, fire=True):
+    """The key that turns towards the live enemy nearest the heading, brings it to the sight's
+    height, and fires once it is in the sight; None when nothing needs doing this frame."""
+    mission = state["mission"]
+    heading = mission["heading"]
+    live = [e for e in state["enemies"] if e["status"] != 0]
+    if not live:
+        return None
+    target = min(live, key=lambda e: abs(e["bearing"] - heading))
+    offset = target["bearing"] - heading
+    if fire and abs(offset) <= 1 and 130 <= target["screenY"] <= 170:
+        return "space"
+    bank = mission["bank"]
+    # Larger bearings lie to the left: the left arrow banks left and turns to larger ones.
+    wanted_bank = 0 if abs(offset) <= 1 else (10 if offset > 0 else -10)
+    if bank < wanted_bank:
+        return "left"
+    if bank > wanted_bank:
+        return "right"
+    if abs(offset) <= 10:
+        # Enemies drift down while the horizon is low on the screen, up while it is high.
+        horizon = mission["horizonY"]
+        if target["screenY"] < 130 and horizon <= 190:
+            return "down"
+        if target["screenY"] > 170 and horizon >= 110:
+            return "up"
+        if 130 <= target["screenY"] <= 170 and not 110 <= horizon <= 190:
+            return "up" if horizon > 190 else "down"
+    return None
 
 
 class Player:
@@ -334,34 +371,7 @@ class Player:
         self.wait(FRAME_STEP)
 
     def steer(self):
-        """Turn towards the nearest live enemy, bring it to the sight's height, fire once there."""
-        mission = self.state["mission"]
-        heading = mission["heading"]
-        live = [e for e in self.state["enemies"] if e["status"] != 0]
-        if not live:
-            return None
-        target = min(live, key=lambda e: abs(e["bearing"] - heading))
-        offset = target["bearing"] - heading
-        in_view = abs(offset) <= 10
-        if abs(offset) <= 1 and 130 <= target["screenY"] <= 170:
-            return "space"
-        bank = mission["bank"]
-        # Larger bearings lie to the left: the left arrow banks left and turns to larger ones.
-        wanted_bank = 0 if abs(offset) <= 1 else (10 if offset > 0 else -10)
-        if bank < wanted_bank:
-            return "left"
-        if bank > wanted_bank:
-            return "right"
-        if in_view:
-            # Enemies drift down while the horizon is low on the screen, up while it is high.
-            horizon = mission["horizonY"]
-            if target["screenY"] < 130 and horizon <= 190:
-                return "down"
-            if target["screenY"] > 170 and horizon >= 110:
-                return "up"
-            if 130 <= target["screenY"] <= 170 and not 110 <= horizon <= 190:
-                return "up" if horizon > 190 else "down"
-        return None
+        return steering_key(self.state)
 
     def answer_quit(self):
         self.counts.add("quit questions")
@@ -417,7 +427,19 @@ def run_soak(flightsim, seconds, seed, allow_exit=True, memory_file=None, log=No
     if memory_file:
         with open(memory_file, "w") as out:
             json.dump({"samples": samples}, out)
+        counts.update(memory_summary(samples, played))
     return counts
+
+
+def memory_summary(samples, played, span=1200.0):
+    """VmRSS over the first and the last twenty virtual minutes, in kB."""
+    first = [kb for t, kb in samples if t < span]
+    last = [kb for t, kb in samples if t >= played - span]
+    if not first or not last:
+        return {}
+    return {"VmRSS kB first 20 min (min/max)": [min(first), max(first)],
+            "VmRSS kB last 20 min (min/max)": [min(last), max(last)],
+            "VmRSS kB growth (last max - first max)": max(last) - max(first)}
 
 
 def main():
