@@ -9,8 +9,11 @@
 namespace bench {
 namespace {
 
-constexpr const char* kDefaultRepetitions = "--benchmark_repetitions=7";
+// Repetitions of ours and of the reference are shuffled together, so a change in the load from
+// other processes falls on both alike; the fastest repetition of each is compared.
+constexpr const char* kDefaultRepetitions = "--benchmark_repetitions=9";
 constexpr const char* kDefaultMinTime = "--benchmark_min_time=0.1";
+constexpr const char* kDefaultInterleaving = "--benchmark_enable_random_interleaving=true";
 
 double Fastest(const std::vector<double>& values) {
   return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
@@ -70,7 +73,8 @@ benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* benchm
 
 int RunAndCompare(int argc, char** argv, const std::vector<Comparison>& comparisons) {
   // Our defaults come first so flags given on the command line override them.
-  std::vector<char*> args{argv[0], const_cast<char*>(kDefaultRepetitions), const_cast<char*>(kDefaultMinTime)};
+  std::vector<char*> args{argv[0], const_cast<char*>(kDefaultRepetitions), const_cast<char*>(kDefaultMinTime),
+                          const_cast<char*>(kDefaultInterleaving)};
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());

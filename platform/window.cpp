@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/rgba.hpp"
+#include "platform/software_scaler.hpp"
 #include "platform/stop_signal.hpp"
 
 namespace platform {
@@ -23,6 +25,13 @@ struct Window::Sdl {
   SDL_Texture* upscaled = nullptr;  // a whole multiple of it, nearest-neighbour
   int upscaledWidth = 0;
   int upscaledHeight = 0;
+  // SDL's software renderer: the picture is scaled here into this texture of the destination's
+  // size, which is then copied as it is.
+  bool software = false;
+  SDL_Texture* scaled = nullptr;
+  int scaledWidth = 0;
+  int scaledHeight = 0;
+  SoftwareScaler scaler;
 };
 
 namespace {
@@ -76,8 +85,14 @@ Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()), op
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   sdl_->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!sdl_->window) Fail("cannot open the window");
+  // The software renderer draws into the window's surface. Left to itself, SDL 2.26 puts an
+  // OpenGL renderer behind that surface (Mesa's software GL where there is no GPU), which costs
+  // about 100 ms at start, some 90 MB of memory, and more processor time than the drawing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, 0);
   if (!sdl_->renderer) Fail("cannot create a renderer");
+  SDL_RendererInfo info{};
+  sdl_->software = SDL_GetRendererInfo(sdl_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   sdl_->picture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     kScreenWidth, kScreenHeight);
   if (!sdl_->picture) Fail("cannot create the picture texture");
@@ -92,6 +107,7 @@ Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()), op
 }
 
 Window::~Window() {
+  if (sdl_->scaled) SDL_DestroyTexture(sdl_->scaled);
   if (sdl_->upscaled) SDL_DestroyTexture(sdl_->upscaled);
   if (sdl_->picture) SDL_DestroyTexture(sdl_->picture);
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
@@ -194,10 +210,6 @@ void Window::Show(const ShownPicture& picture, double) {
 
 void Window::Render() {
   SDL_Renderer* renderer = sdl_->renderer;
-  if (havePicture_) {
-    ConvertToArgb(shownAttributes_.data(), shownAttributes_.size(), shownPalette_, rgba_.data());
-    SDL_UpdateTexture(sdl_->picture, nullptr, rgba_.data(), kScreenWidth * 4);
-  }
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer, &outW, &outH);
   // The monitor showed the 640 x 350 picture in a 4:3 shape; letterbox that shape in the window.
@@ -208,10 +220,38 @@ void Window::Render() {
     destW = static_cast<int>(std::lround(outH * aspect));
   }
   const SDL_Rect dest{(outW - destW) / 2, (outH - destH) / 2, destW, destH};
-
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   // Whole-factor nearest upscale first, so pixels stay sharp, then a linear scale to the window.
   const int factorX = std::max(1, (destW + kScreenWidth - 1) / kScreenWidth);
   const int factorY = std::max(1, (destH + kScreenHeight - 1) / kScreenHeight);
+
+  if (sdl_->software) {
+    if (!sdl_->scaled || sdl_->scaledWidth != destW || sdl_->scaledHeight != destH) {
+      if (sdl_->scaled) SDL_DestroyTexture(sdl_->scaled);
+      sdl_->scaled = destW > 0 && destH > 0 ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                                SDL_TEXTUREACCESS_STREAMING, destW, destH)
+                                            : nullptr;
+      sdl_->scaledWidth = destW;
+      sdl_->scaledHeight = destH;
+      if (sdl_->scaled) SDL_SetTextureBlendMode(sdl_->scaled, SDL_BLENDMODE_NONE);
+    }
+    void* texels = nullptr;
+    int pitch = 0;
+    if (sdl_->scaled && havePicture_ && SDL_LockTexture(sdl_->scaled, nullptr, &texels, &pitch) == 0) {
+      ConvertToArgb(shownAttributes_.data(), shownAttributes_.size(), shownPalette_, rgba_.data());
+      sdl_->scaler.Scale(rgba_.data(), factorX, factorY, static_cast<std::uint8_t*>(texels), pitch, destW, destH);
+      SDL_UnlockTexture(sdl_->scaled);
+    }
+    if (destW < outW || destH < outH) SDL_RenderClear(renderer);  // the letterbox's bars
+    if (sdl_->scaled) SDL_RenderCopy(renderer, sdl_->scaled, nullptr, &dest);
+    SDL_RenderPresent(renderer);
+    return;
+  }
+
+  if (havePicture_) {
+    ConvertToArgb(shownAttributes_.data(), shownAttributes_.size(), shownPalette_, rgba_.data());
+    SDL_UpdateTexture(sdl_->picture, nullptr, rgba_.data(), kScreenWidth * 4);
+  }
   const int upW = kScreenWidth * factorX, upH = kScreenHeight * factorY;
   if (!sdl_->upscaled || sdl_->upscaledWidth != upW || sdl_->upscaledHeight != upH) {
     if (sdl_->upscaled) SDL_DestroyTexture(sdl_->upscaled);
@@ -220,7 +260,6 @@ void Window::Render() {
     sdl_->upscaledHeight = upH;
     if (sdl_->upscaled) SDL_SetTextureScaleMode(sdl_->upscaled, SDL_ScaleModeLinear);
   }
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   if (sdl_->upscaled && SDL_SetRenderTarget(renderer, sdl_->upscaled) == 0) {
     SDL_RenderCopy(renderer, sdl_->picture, nullptr, nullptr);
     SDL_SetRenderTarget(renderer, nullptr);

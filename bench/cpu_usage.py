@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""What the game costs the machine while it runs, in a real window under Xvfb with SDL's software
+renderer: processor time in the menu and in a mission with no keys pressed, the time from launch
+to the first picture, and the peak memory.
+
+Processor time is utime + stime from /proc/PID/stat (every thread of the process) read before and
+after each stretch, divided by the stretch's wall-clock length. Start-up is the time from just
+before the process is started to the first time the window is mapped and shows a pixel that is
+not black (the window is black until the game's first picture), polled through Xlib every few
+milliseconds. Peak memory is VmHWM from /proc/PID/status at the end of the run.
+
+Usage: cpu_usage.py FLIGHTSIM [--seconds 30] [--launches 5] [--env NAME=VALUE]...
+Each figure is printed as a RESULT line in the form bench/run.sh collects."""
+import argparse
+import ctypes
+import ctypes.util
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
+from xwindow import TITLE, Display, Game  # noqa: E402
+
+CPU_TARGET_PERCENT = 3.0
+STARTUP_TARGET_SECONDS = 0.200
+PEAK_MEMORY_TARGET_MB = 40.0
+SETTLE_SECONDS = 2.0  # after a key, before a stretch is measured: the scene it starts has begun
+IS_VIEWABLE = 2       # XWindowAttributes.map_state of a mapped window on a mapped parent
+XY_PIXMAP = 1           # the image as bit planes, only those asked for
+TOP_TWO_BITS = 0xC0C0C0  # of each channel of a 24-bit pixel
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class XImageHead(ctypes.Structure):
+    """The leading fields of an XImage, up to what is read here."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
+class XWatcher:
+    """Looks at the game's window straight through Xlib: a poll costs a few milliseconds."""
+
+    def __init__(self, display_name):
+        x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+        x.XGetImage.restype = ctypes.POINTER(XImageHead)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.POINTER(XImageHead)]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x = x
+        # A window that goes away between two calls must not end this script (Xlib's default).
+        self._on_error = X_ERROR_HANDLER(lambda display, event: 0)
+        x.XSetErrorHandler(self._on_error)
+        self.dpy = x.XOpenDisplay(display_name.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open display " + display_name)
+        self.root = x.XDefaultRootWindow(self.dpy)
+
+    def close(self):
+        self.x.XCloseDisplay(self.dpy)
+
+    def find(self, title=TITLE):
+        """The window with the title among the root's children (there is no window manager)."""
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.dpy, self.root, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            return None
+        found = None
+        for i in range(count.value):
+            name = ctypes.c_char_p()
+            if self.x.XFetchName(self.dpy, children[i], ctypes.byref(name)) and name.value is not None:
+                if name.value.decode(errors="replace") == title:
+                    found = children[i]
+                self.x.XFree(name)
+            if found:
+                break
+        if children:
+            self.x.XFree(children)
+        return found
+
+    def viewable(self, window):
+        attributes = XWindowAttributes()
+        if not self.x.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes)):
+            return None
+        return attributes if attributes.map_state == IS_VIEWABLE else None
+
+    def shows_picture(self, window, attributes):
+        """True when some pixel of the window is not black. Only the top two bits of each 8-bit
+        channel are fetched (as bit planes): every colour of the game but black sets one of them,
+        and the server sends a quarter of the data, so a poll takes a few milliseconds."""
+        image = self.x.XGetImage(self.dpy, window, 0, 0, attributes.width, attributes.height, TOP_TWO_BITS,
+                                 XY_PIXMAP)
+        if not image:
+            return False
+        head = image.contents
+        data = ctypes.string_at(head.data, head.bytes_per_line * head.height * head.depth)
+        self.x.XDestroyImage(image)
+        return data.strip(b"\x00") != b""
+
+
+def time_to_first_picture(display, flightsim, args, timeout=10.0):
+    """(seconds to the window being mapped, seconds to its first non-black picture) of one launch."""
+    watcher = XWatcher(display.name)
+    env = dict(display.env, SDL_RENDER_DRIVER="software")
+    start = time.perf_counter()
+    proc = subprocess.Popen([flightsim, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    mapped = None
+    pictured = None
+    try:
+        while time.perf_counter() - start < timeout and proc.poll() is None:
+            # Found anew each time: SDL may replace the window it first made while it starts.
+            window = watcher.find()
+            attributes = watcher.viewable(window) if window is not None else None
+            if attributes is not None:
+                if mapped is None:
+                    mapped = time.perf_counter() - start
+                if watcher.shows_picture(window, attributes):
+                    pictured = time.perf_counter() - start
+                    break
+            time.sleep(0.001)
+    finally:
+        proc.terminate()
+        proc.wait(timeout=10)
+        watcher.close()
+    return mapped, pictured
+
+
+def processor_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # Fields 14 and 15 of the line (utime, stime) are the 12th and 13th after the command's name.
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def status_kilobytes(pid, key):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(key + ":"):
+                return int(line.split()[1])
+    return None
+
+
+def processor_percent(pid, seconds):
+    before_cpu, before_wall = processor_seconds(pid), time.perf_counter()
+    time.sleep(seconds)
+    after_cpu, after_wall = processor_seconds(pid), time.perf_counter()
+    return 100.0 * (after_cpu - before_cpu) / (after_wall - before_wall)
+
+
+def result(title, measured, target_text, ratio, met):
+    print(f"RESULT | {title} | {measured} | (target) | {ratio:.2f}x | {target_text} | {'met' if met else 'MISSED'}",
+          flush=True)
+    return met
+
+
+def measure_window(display, flightsim, args, label, seconds, shots):
+    """Menu and mission processor time and the peak memory of one run at one window size."""
+    game = Game(display, flightsim, *args)
+    try:
+        time.sleep(1.0)
+        game.keys("space")  # ends the title
+        time.sleep(SETTLE_SECONDS)
+        menu = processor_percent(game.proc.pid, seconds)
+        game.screenshot(os.path.join(shots, f"menu-{label}.png"))
+        game.keys("1")  # New Game
+        time.sleep(SETTLE_SECONDS)
+        mission = processor_percent(game.proc.pid, seconds)
+        game.screenshot(os.path.join(shots, f"mission-{label}.png"))
+        peak_kb = status_kilobytes(game.proc.pid, "VmHWM")
+    finally:
+        game.close()
+        game.wait_exit(timeout=5)
+    return menu, mission, peak_kb
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("flightsim")
+    parser.add_argument("--seconds", type=float, default=30.0, help="length of each measured stretch")
+    parser.add_argument("--launches", type=int, default=5, help="launches timed for the start-up")
+    parser.add_argument("--shots", default=None, help="folder for the screenshots taken after each stretch")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="an extra environment variable for flightsim, to try a setting (repeatable)")
+    options = parser.parse_args()
+    shots = options.shots or os.path.join(os.path.dirname(os.path.abspath(options.flightsim)), "cpu_usage_shots")
+    os.makedirs(shots, exist_ok=True)
+
+    all_met = True
+    display = Display()
+    display.env.update(dict(setting.split("=", 1) for setting in options.env))
+    try:
+        mapped_times, picture_times = [], []
+        for _ in range(options.launches):
+            mapped, pictured = time_to_first_picture(display, options.flightsim, ["--scale", "1"])
+            if pictured is None:
+                print("start-up: no picture appeared", file=sys.stderr)
+                all_met = False
+                continue
+            mapped_times.append(mapped)
+            picture_times.append(pictured)
+        if picture_times:
+            print(f"start-up, window mapped after (s): {', '.join(f'{t:.3f}' for t in mapped_times)}")
+            print(f"start-up, first picture after (s): {', '.join(f'{t:.3f}' for t in picture_times)}")
+            worst = max(picture_times)
+            all_met &= result(f"start-up to first picture, 640x480 (worst of {len(picture_times)}, "
+                              f"median {statistics.median(picture_times) * 1e3:.0f} ms)",
+                              f"{worst * 1e3:.0f} ms", "< 200 ms", worst / STARTUP_TARGET_SECONDS,
+                              worst < STARTUP_TARGET_SECONDS)
+
+        for label, args, judged in (("640x480", ["--scale", "1"], True), ("default-size", [], False)):
+            menu, mission, peak_kb = measure_window(display, options.flightsim, args, label, options.seconds, shots)
+            for scene, percent in (("menu", menu), ("mission, no keys", mission)):
+                title = f"processor time, {scene}, {label}, {options.seconds:.0f} s"
+                met = result(title, f"{percent:.2f} %", "< 3 %" if judged else "reported", percent / CPU_TARGET_PERCENT,
+                             percent < CPU_TARGET_PERCENT or not judged)
+                all_met &= met
+            if peak_kb is not None:
+                peak_mb = peak_kb / 1024.0
+                all_met &= result(f"peak memory (VmHWM), {label}", f"{peak_mb:.1f} MB", "< 40 MB",
+                                  peak_mb / PEAK_MEMORY_TARGET_MB, peak_mb < PEAK_MEMORY_TARGET_MB)
+        print(f"screenshots after each stretch: {shots}")
+    finally:
+        display.stop()
+    return 0 if all_met else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
