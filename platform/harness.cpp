@@ -25,11 +25,14 @@ json Number(double value) {
   return json(value);
 }
 
-json TimeOf(const Platform& platform) {
-  const std::int64_t ns = platform.nowNanoseconds();
-  if (ns % 1000000000 == 0) return json(ns / 1000000000);
-  return json(static_cast<double>(ns) / 1e9);
+// Times in seconds to the microsecond, so they read as short decimals.
+json Seconds(std::int64_t ns) {
+  const std::int64_t us = (ns + 500) / 1000;
+  if (us % 1000000 == 0) return json(us / 1000000);
+  return json(static_cast<double>(us) / 1e6);
 }
+
+json TimeOf(const Platform& platform) { return Seconds(platform.nowNanoseconds()); }
 
 std::optional<std::string> KeyForName(std::string_view name) {
   if (name == "up") return ExtendedKey(scan::kUp);
@@ -299,7 +302,7 @@ void Harness::Show(const ShownPicture& picture, double now) {
     if (framesFailure_.empty()) framesFailure_ = "could not write frame '" + path + "'";
     return;
   }
-  framesIndex_ << framesWritten_ << ' ' << Number(now).dump() << '\n' << std::flush;
+  framesIndex_ << framesWritten_ << ' ' << Seconds(std::llround(now * 1e9)).dump() << '\n' << std::flush;
 }
 
 int Harness::Finish(Platform& platform, int status) {
