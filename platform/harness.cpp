@@ -123,6 +123,8 @@ void Harness::OnPoll(Platform& platform) {
 void Harness::ReadCommands(Platform& platform) {
   std::string line;
   while (std::getline(commands_, line)) {
+    // A signal ends the program at once, even with commands still waiting to be read.
+    if (StopSignalled()) throw ProgramEnd{0};
     ++lineNumber_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (Execute(platform, line)) return;
