@@ -122,9 +122,11 @@ void Harness::OnPoll(Platform& platform) {
 
 void Harness::ReadCommands(Platform& platform) {
   std::string line;
-  while (std::getline(commands_, line)) {
-    // A signal ends the program at once, even with commands still waiting to be read.
+  for (;;) {
+    // A signal ends the program at once, even with commands still waiting to be read. (A read
+    // that starts after the signal returns at once: the handler closes standard input.)
     if (StopSignalled()) throw ProgramEnd{0};
+    if (!std::getline(commands_, line)) break;
     ++lineNumber_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (Execute(platform, line)) return;

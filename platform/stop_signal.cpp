@@ -2,12 +2,19 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 namespace platform {
 namespace {
 // A signal handler can only talk to the program through a flag like this one.
 volatile std::sig_atomic_t stopSignalled = 0;
 
-extern "C" void OnStopSignal(int) { stopSignalled = 1; }
+// Raises the flag, and closes standard input so that the harness, reading its commands there, is
+// not left waiting for a line that may never come (close is safe to call in a handler).
+extern "C" void OnStopSignal(int) {
+  stopSignalled = 1;
+  close(STDIN_FILENO);
+}
 }  // namespace
 
 void InstallStopSignalHandlers() {
