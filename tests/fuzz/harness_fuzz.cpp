@@ -3,12 +3,10 @@
 // after a while. Every command is answered by one line of JSON and nothing else is ever written.
 // Pictures go only into a private temporary folder: screenshot and frames lines are rewritten
 // to point there.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -21,13 +19,25 @@
 
 namespace {
 
-// Made once for the whole fuzzing run, so the fuzzer does not litter /tmp.
+// Made once for the whole run and removed when it ends, so the fuzzer does not litter /tmp.
+std::string& PictureFolderName() {
+  static std::string folder;
+  return folder;
+}
+
+void RemovePictureFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(PictureFolderName(), ignored);
+}
+
 const std::string& PictureFolder() {
-  static const std::string folder = [] {
+  std::string& folder = PictureFolderName();
+  if (folder.empty()) {
     char name[] = "/tmp/flightsim-fuzz-XXXXXX";
     fuzz::Require(mkdtemp(name) != nullptr, "a temporary folder for pictures");
-    return std::string(name);
-  }();
+    folder = name;
+    std::atexit(RemovePictureFolder);
+  }
   return folder;
 }
 

@@ -186,6 +186,7 @@ class Player:
         self.state = None
         self.level = None
         self.expectation = None  # (acceptable scenes, deadline, what was done)
+        self.level_after_menu = 1  # the level New Game plays
         self.ended = False
 
     # --- Talking to the program ---
@@ -248,8 +249,7 @@ class Player:
             level = mission["level"]
             if before == "victory" and self.level is not None and level != self.level + 1:
                 raise Failure("after a victory at level %d the next mission is level %d" % (self.level, level))
-            if before == "menu" and self.level is not None and self.level_after_menu is not None \
-                    and level != self.level_after_menu:
+            if before == "menu" and level != self.level_after_menu:
                 raise Failure("the mission after the menu is level %d, expected %d" % (level, self.level_after_menu))
             if mission["enemyCount"] != min(2 * level + 1, 30) or mission["health"] > 100 or mission["kills"] != 0:
                 raise Failure("mission %d set up as %s" % (level, mission))
@@ -271,8 +271,6 @@ class Player:
                 self.level_after_menu = 1
         if after == "help":
             self.counts.add("helps")
-
-    level_after_menu = 1
 
     # --- Choosing ---
 
