@@ -24,8 +24,7 @@ int Play(platform::Backend& backend) {
   try {
     game::RunGame(context);
   } catch (const platform::ProgramEnd& end) {
-    if (auto* harness = dynamic_cast<platform::Harness*>(&backend)) return harness->Finish(machine, end.status);
-    return end.status;
+    return backend.Finish(machine, end.status);
   }
 }
 

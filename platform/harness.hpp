@@ -21,7 +21,7 @@ class Harness : public VirtualBackend {
 
   // Called by main once the program has ended with `status`: answers a pending wait and returns
   // the harness's exit status.
-  int Finish(Platform& platform, int status);
+  int Finish(Platform& platform, int status) override;
 
   // For tests of the command parser: runs one command line as if it had been read.
   void RunCommandLine(Platform& platform, std::string_view line);

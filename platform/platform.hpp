@@ -62,6 +62,8 @@ class Backend {
   virtual void OnTimeAdvanced(Platform& platform) = 0;
   // The display looks at the picture.
   virtual void Show(const ShownPicture& picture, double now) = 0;
+  // Once the program has ended with `status`: the exit status of the whole run.
+  virtual int Finish(Platform& /*platform*/, int status) { return status; }
 };
 
 class Platform {
