@@ -48,8 +48,6 @@ constexpr int kBlobXSpread = 640;
 constexpr int kBlobYSpread = 480;
 constexpr int kBlobSizeSpread = 50;
 constexpr int kBlobSmallestSize = 20;
-constexpr int kBlobRimColour = 14;
-constexpr int kBlobColour = 4;
 constexpr int kShotShakeSweep = 2500;
 
 void CloseIn(MissionState& mission, Enemy& enemy) {
@@ -64,15 +62,12 @@ void CloseIn(MissionState& mission, Enemy& enemy) {
   }
 }
 
-void DrawBlob(platform::Platform& platform) {
+void DrawBlobAnywhere(platform::Platform& platform) {
   // Three draws, in this order: centre x, centre y, size.
   const int x = game::DrawWhole(platform, kBlobXSpread, 1);
   const int y = game::DrawWhole(platform, kBlobYSpread, 1);
   const int size = game::DrawWhole(platform, kBlobSizeSpread, kBlobSmallestSize);
-  const Point centre{x, y};
-  platform.Circle(centre, size + 1, kBlobRimColour);
-  platform.Circle(centre, size, kBlobColour);
-  platform.FloodFill(centre, kBlobColour, kBlobColour);
+  DrawExplosionBlob(platform, {x, y}, size);
 }
 
 void FireAtPlayer(game::GameContext& context) {
@@ -85,7 +80,7 @@ void FireAtPlayer(game::GameContext& context) {
   mission.messageAge = kFreshMessageAge;
   platform.Locate(1, 1);
   platform.Print(kFiredUponMessage, platform::After::LineEnd);
-  for (int blob = 1; blob <= kBlobsPerShot; ++blob) DrawBlob(platform);
+  for (int blob = 1; blob <= kBlobsPerShot; ++blob) DrawBlobAnywhere(platform);
   ShakeScreen(platform, kShotShakeSweep);
 }
 

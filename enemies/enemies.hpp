@@ -15,6 +15,9 @@ void DrawEnemies(game::GameContext& context);
 void DrawRadar(game::GameContext& context);
 // The centre of the sector `offset` bearings from the heading, less 120 past the seam.
 std::int16_t SectorCentre(const game::MissionState& mission, int offset);
+// A red disc with a yellow rim: a circle of radius size + 1 in yellow, one of radius size in red,
+// and a red fill from the centre bounded by red.
+void DrawExplosionBlob(platform::Platform& platform, platform::Point centre, int size);
 // Shakes the shown picture by sweeping the preset row scan register from 1 to sweepLimit.
 void ShakeScreen(platform::Platform& platform, int sweepLimit);
 

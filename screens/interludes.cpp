@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "enemies/enemies.hpp"
 #include "game/chance.hpp"
 #include "screens/interlude_stages.hpp"
 #include "screens/screens.hpp"
@@ -37,13 +38,6 @@ void DrawSceneFrame(game::GameContext& context, ScenePoint plane) {
   DrawSidePlane(context, plane.x, plane.y);
 }
 
-// A red disc with a yellow rim.
-void DrawBlob(platform::Platform& platform, Point centre, int size) {
-  platform.Circle(centre, size + 1, kYellow);
-  platform.Circle(centre, size, kRed);
-  platform.FloodFill(centre, kRed);
-}
-
 // A blob scattered around a point: offsets 0..spreadX−1 less backX, 0..spreadY−1 less backY, size
 // 1..20, drawn in that order.
 struct BlobSpread {
@@ -55,7 +49,7 @@ void DrawScatteredBlob(platform::Platform& platform, ScenePoint around, BlobSpre
   const int x = around.x + game::DrawWhole(platform, spread.spreadX, -spread.backX);
   const int y = around.y + game::DrawWhole(platform, spread.spreadY, -spread.backY);
   const int size = game::DrawWhole(platform, kBlobSizes, 1);
-  DrawBlob(platform, {x, y}, size);
+  enemies::DrawExplosionBlob(platform, {x, y}, size);
 }
 
 constexpr std::int16_t kDiveDrop = 20;
