@@ -1,0 +1,54 @@
+#pragma once
+// What the player chooses for the window, from settings.ini. The game only reads the file, so
+// hand edits and comments stay as they are written.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace window_support {
+
+enum class RendererSetting { kAuto, kSoftware, kAccelerated };
+std::string_view RendererSettingName(RendererSetting renderer);
+
+// One line of the [keys] or [gamepad] section: an action and the names bound to it, as written.
+// Which actions and names exist is the controls' business; they check these and name the line.
+struct RawBinding {
+  std::string action;
+  std::vector<std::string> names;
+  int line = 0;
+};
+
+struct Settings {
+  // The PC keyboard's standard typematic setting: the first repeat after half a second, then
+  // 10.9 a second.
+  static constexpr double kDefaultRepeatDelay = 0.5;
+  static constexpr double kDefaultRepeatRate = 10.9;
+  static constexpr double kShortestRepeatDelay = 0.25;
+  static constexpr double kLongestRepeatDelay = 1.0;
+  static constexpr double kSlowestRepeatRate = 2.0;
+  static constexpr double kFastestRepeatRate = 30.0;
+
+  RendererSetting renderer = RendererSetting::kAuto;
+  bool pauseWhenUnfocused = true;
+  double repeatDelay = kDefaultRepeatDelay;  // seconds
+  double repeatRate = kDefaultRepeatRate;    // repeats a second
+  bool reduceFlashing = false;
+  std::vector<RawBinding> keys;
+  std::vector<RawBinding> gamepad;
+};
+
+struct LoadedSettings {
+  Settings settings;
+  // One line each, ready to print: the file, the line, what is wrong and what stands instead.
+  std::vector<std::string> warnings;
+};
+
+// Reads settings from the text of a file; `fileName` names it in the warnings. Anything it cannot
+// use leaves that setting at its default, with a warning.
+LoadedSettings ParseSettings(std::string_view text, const std::string& fileName);
+// Reads the file: a missing file is all defaults and no warning; one that cannot be read is all
+// defaults and one warning.
+LoadedSettings LoadSettings(const std::filesystem::path& file);
+
+}  // namespace window_support

@@ -1,0 +1,88 @@
+#include "hosts/window/window_state.hpp"
+
+#include <ini.h>
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "hosts/window/replace_file.hpp"
+
+namespace window_support {
+
+namespace {
+
+// Bounds that no real screen reaches; a value past them is damage, not a window.
+constexpr int kLargestSize = 32768;
+constexpr int kFarthestPosition = 65536;
+
+std::optional<int> ReadInt(std::string_view value, int lowest, int highest) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
+  if (number < lowest || number > highest) return std::nullopt;
+  return number;
+}
+
+int TakeValue(void* user, const char* section, const char* name, const char* value) {
+  WindowState& state = *static_cast<WindowState*>(user);
+  if (std::string_view(section) != "window") return 1;
+  const std::string_view key(name);
+  if (key == "width") {
+    if (auto v = ReadInt(value, 1, kLargestSize)) state.width = v;
+  } else if (key == "height") {
+    if (auto v = ReadInt(value, 1, kLargestSize)) state.height = v;
+  } else if (key == "x") {
+    if (auto v = ReadInt(value, -kFarthestPosition, kFarthestPosition)) state.x = v;
+  } else if (key == "y") {
+    if (auto v = ReadInt(value, -kFarthestPosition, kFarthestPosition)) state.y = v;
+  } else if (key == "fullscreen") {
+    const std::string_view flag(value);
+    if (flag == "true") state.fullscreen = true;
+    if (flag == "false") state.fullscreen = false;
+  }
+  return 1;
+}
+
+}  // namespace
+
+WindowState ParseWindowState(std::string_view text) {
+  WindowState state;
+  const std::string terminated(text);  // inih reads a C string
+  ini_parse_string(terminated.c_str(), TakeValue, &state);
+  // A size is only of use whole.
+  if (!state.width || !state.height) state.width = state.height = std::nullopt;
+  if (!state.x || !state.y) state.x = state.y = std::nullopt;
+  return state;
+}
+
+std::string SerialiseWindowState(const WindowState& state) {
+  std::ostringstream out;
+  out << "; The game's window as it was last left. flightsim rewrites this file each time it ends;\n"
+         "; the player's own choices go in settings.ini.\n"
+         "[window]\n";
+  if (state.width && state.height) out << "width = " << *state.width << "\nheight = " << *state.height << '\n';
+  if (state.x && state.y) out << "x = " << *state.x << "\ny = " << *state.y << '\n';
+  out << "fullscreen = " << (state.fullscreen ? "true" : "false") << '\n';
+  return out.str();
+}
+
+WindowState LoadWindowState(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ParseWindowState(text);
+}
+
+std::optional<std::string> SaveWindowState(const std::filesystem::path& file, const WindowState& state) {
+  std::error_code error;
+  if (!file.parent_path().empty()) {
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) return "cannot create " + file.parent_path().string() + ": " + error.message();
+  }
+  return ReplaceFileContents(file, SerialiseWindowState(state));
+}
+
+}  // namespace window_support

@@ -1,0 +1,34 @@
+#pragma once
+// What the game remembers of its window from one run to the next: window.ini in the state folder,
+// rewritten whole at every orderly end.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace window_support {
+
+struct WindowState {
+  // The window's inner size and the position of its top-left corner, as it was last left.
+  std::optional<int> width;
+  std::optional<int> height;
+  std::optional<int> x;
+  std::optional<int> y;
+  bool fullscreen = false;
+
+  bool operator==(const WindowState&) const = default;
+};
+
+// Reads the file's text, keeping every value it can use and passing over the rest: the file is
+// the game's own, so anything else in it only means that part is forgotten.
+WindowState ParseWindowState(std::string_view text);
+// The file's text for `state`.
+std::string SerialiseWindowState(const WindowState& state);
+
+// The state in `file`; nothing remembered when it is missing or cannot be read.
+WindowState LoadWindowState(const std::filesystem::path& file);
+// Writes `state` to `file` the safe way, creating its folder when missing. Returns the reason
+// when it could not, for a warning: the game goes on either way.
+std::optional<std::string> SaveWindowState(const std::filesystem::path& file, const WindowState& state);
+
+}  // namespace window_support
