@@ -3,6 +3,7 @@ manager's close request (WM_DELETE_WINDOW), sent through Xlib since there is no 
 import ctypes
 import ctypes.util
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -47,21 +48,40 @@ def close_window(display_name, window_id):
 
 
 class Display:
-    """An Xvfb server on a free display number, stopped when the test ends."""
+    """An Xvfb server on a display number it picks itself, stopped when the test ends."""
 
     def __init__(self, size="1600x1200x24"):
-        for number in range(91, 140):
-            if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
-                break
+        # With -displayfd the server takes the first free number and writes it to the pipe once it
+        # is ready for clients, so two runs at once never race for one number.
+        read_end, write_end = os.pipe()
+        try:
+            self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size,
+                                          "-nolisten", "tcp"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        try:
+            number = self._read_display_number(read_end, timeout=10)
+        finally:
+            os.close(read_end)
         self.name = f":{number}"
-        self.proc = subprocess.Popen(["Xvfb", self.name, "-screen", "0", size, "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
-        while not os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            if time.time() > deadline or self.proc.poll() is not None:
-                raise RuntimeError("Xvfb did not start")
-            time.sleep(0.05)
         self.env = dict(os.environ, DISPLAY=self.name)
+
+    def _read_display_number(self, read_end, timeout):
+        answer = b""
+        deadline = time.time() + timeout
+        while not answer.endswith(b"\n"):
+            remaining = deadline - time.time()
+            if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
+                self.proc.kill()
+                self.proc.wait()
+                raise RuntimeError("Xvfb did not start")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                self.proc.wait()
+                raise RuntimeError("Xvfb ended before it had a display")
+            answer += chunk
+        return int(answer)
 
     def stop(self):
         self.proc.terminate()
