@@ -272,7 +272,15 @@ LoadedSettings LoadSettings(const std::filesystem::path& file) {
   std::string text;
   char buffer[4096];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0) text.append(buffer, got);
+  // A settings file is a few lines; anything this large is not one (a device, a wrong link).
+  constexpr std::size_t kLargestFile = 1 << 20;
+  while ((got = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0) {
+    text.append(buffer, got);
+    if (text.size() > kLargestFile) {
+      return LoadedSettings{Settings{}, {file.string() + ": is larger than a settings file can be (1 MiB); "
+                                                         "using the defaults for every setting"}};
+    }
+  }
   if (std::ferror(stream.get())) return unreadable(errno);
   return ParseSettings(text, file.string());
 }

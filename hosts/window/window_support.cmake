@@ -16,3 +16,5 @@ add_library(window_support STATIC
 )
 target_include_directories(window_support PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(window_support PRIVATE PkgConfig::INIH)
+
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/settings.example.ini DESTINATION ${CMAKE_INSTALL_DOCDIR})

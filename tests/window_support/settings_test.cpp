@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace window_support {
 namespace {
@@ -192,6 +194,53 @@ TEST_F(SettingsFile, UnreadableFileIsOneWarningAndAllDefaults) {
   EXPECT_THAT(loaded.warnings[0], ::testing::StartsWith(file.string() + ": cannot be read ("));
   EXPECT_THAT(loaded.warnings[0], HasSubstr("using the defaults for every setting"));
   EXPECT_EQ(loaded.settings.renderer, RendererSetting::kAuto);
+}
+
+TEST_F(SettingsFile, EndlessFileIsNotReadToTheEnd) {
+  const auto file = folder_ / "settings.ini";
+  std::filesystem::create_symlink("/dev/zero", file);
+  const LoadedSettings loaded = LoadSettings(file);
+  ASSERT_EQ(loaded.warnings.size(), 1u);
+  EXPECT_THAT(loaded.warnings[0], HasSubstr("using the defaults for every setting"));
+}
+
+}  // namespace
+}  // namespace window_support
+
+namespace window_support {
+namespace {
+
+std::string ReadExample() {
+  std::ifstream in(FLIGHTSIM_SETTINGS_EXAMPLE);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SettingsExample, ReadsCleanAsShippedAndWithEveryLineTurnedOn) {
+  const std::string example = ReadExample();
+  ASSERT_FALSE(example.empty());
+  const LoadedSettings asShipped = ParseSettings(example, "settings.example.ini");
+  EXPECT_THAT(asShipped.warnings, IsEmpty());
+
+  // The example shows each setting at its default: with the '#' taken away, nothing changes.
+  std::string turnedOn;
+  int settingsShown = 0;
+  std::istringstream lines(example);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with('#')) {
+      line.erase(0, 1);
+      ++settingsShown;
+    }
+    turnedOn += line + '\n';
+  }
+  EXPECT_EQ(settingsShown, 5);
+  const LoadedSettings loaded = ParseSettings(turnedOn, "settings.example.ini");
+  EXPECT_THAT(loaded.warnings, IsEmpty());
+  const Settings defaults;
+  EXPECT_EQ(loaded.settings.renderer, defaults.renderer);
+  EXPECT_EQ(loaded.settings.pauseWhenUnfocused, defaults.pauseWhenUnfocused);
+  EXPECT_DOUBLE_EQ(loaded.settings.repeatDelay, defaults.repeatDelay);
+  EXPECT_DOUBLE_EQ(loaded.settings.repeatRate, defaults.repeatRate);
+  EXPECT_EQ(loaded.settings.reduceFlashing, defaults.reduceFlashing);
 }
 
 }  // namespace
