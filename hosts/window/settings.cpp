@@ -160,7 +160,7 @@ char* ReadLine(char* into, int room, void* stream) {
     parse.unreadable[index] = true;
     line = {};
   }
-  std::memcpy(into, line.data(), line.size());
+  if (!line.empty()) std::memcpy(into, line.data(), line.size());
   into[line.size()] = '\0';
   return into;
 }
