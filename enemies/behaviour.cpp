@@ -4,14 +4,15 @@
 #include <string_view>
 
 #include "enemies/enemies.hpp"
-#include "game/chance.hpp"
 #include "enemies/status.hpp"
+#include "world/chance.hpp"
+#include "world/effects.hpp"
 
 namespace enemies {
 namespace {
 
-using game::Enemy;
-using game::MissionState;
+using world::Enemy;
+using world::MissionState;
 using platform::Point;
 
 // Bearings lie on a circle of 0..120.
@@ -51,7 +52,7 @@ constexpr int kBlobSmallestSize = 20;
 constexpr int kShotShakeSweep = 2500;
 
 void CloseIn(MissionState& mission, Enemy& enemy) {
-  if (!game::IsInView(enemy.bearing, mission.heading)) return;
+  if (!world::IsInView(enemy.bearing, mission.heading)) return;
   mission.approachTicks = static_cast<std::int16_t>(mission.approachTicks + 1);
   if (mission.approachTicks <= kApproachTicksLimit) return;
   mission.approachTicks = 0;
@@ -64,16 +65,16 @@ void CloseIn(MissionState& mission, Enemy& enemy) {
 
 void DrawBlobAnywhere(platform::Platform& platform) {
   // Three draws, in this order: centre x, centre y, size.
-  const int x = game::DrawWhole(platform, kBlobXSpread, 1);
-  const int y = game::DrawWhole(platform, kBlobYSpread, 1);
-  const int size = game::DrawWhole(platform, kBlobSizeSpread, kBlobSmallestSize);
-  DrawExplosionBlob(platform, {x, y}, size);
+  const int x = world::DrawWhole(platform, kBlobXSpread, 1);
+  const int y = world::DrawWhole(platform, kBlobYSpread, 1);
+  const int size = world::DrawWhole(platform, kBlobSizeSpread, kBlobSmallestSize);
+  world::DrawExplosionBlob(platform, {x, y}, size);
 }
 
-void FireAtPlayer(game::GameContext& context) {
+void FireAtPlayer(world::GameContext& context) {
   MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
-  const int damage = game::DrawWhole(platform, kDamageSpread, 1);
+  const int damage = world::DrawWhole(platform, kDamageSpread, 1);
   // Health is not limited here: the frame loop acts on it.
   mission.health = static_cast<std::int16_t>(mission.health - damage);
   mission.statusMessage = std::string(kFiredUponMessage);
@@ -81,17 +82,17 @@ void FireAtPlayer(game::GameContext& context) {
   platform.Locate(1, 1);
   platform.Print(kFiredUponMessage, platform::After::LineEnd);
   for (int blob = 1; blob <= kBlobsPerShot; ++blob) DrawBlobAnywhere(platform);
-  ShakeScreen(platform, kShotShakeSweep);
+  world::ShakeScreen(platform, kShotShakeSweep);
 }
 
-void FallBackAndFire(game::GameContext& context, Enemy& enemy) {
+void FallBackAndFire(world::GameContext& context, Enemy& enemy) {
   if (enemy.status == kRingedKind) {
     enemy.range += kRingedFallingBackStep;
   } else if (enemy.status == kDiscKind) {
     enemy.range += kDiscFallingBackStep;
   }
   // One chance in enemyFireOdds, whatever the range.
-  const bool fires = game::DrawWhole(context.platform, context.mission.enemyFireOdds, 1) == 1;
+  const bool fires = world::DrawWhole(context.platform, context.mission.enemyFireOdds, 1) == 1;
   if (fires) FireAtPlayer(context);
 }
 
@@ -120,13 +121,13 @@ void LimitRange(Enemy& enemy) {
 
 }  // namespace
 
-std::int16_t SectorCentre(const game::MissionState& mission, int offset) {
+std::int16_t SectorCentre(const world::MissionState& mission, int offset) {
   int centre = mission.heading + offset;
   if (centre > kBearingCircle) centre -= kBearingCircle;
   return static_cast<std::int16_t>(centre);
 }
 
-void UpdateEnemies(game::GameContext& context) {
+void UpdateEnemies(world::GameContext& context) {
   MissionState& mission = context.mission;
   const std::int16_t behind = SectorCentre(mission, kBehindOffset);
   const int slots = mission.enemyCount;
@@ -134,7 +135,7 @@ void UpdateEnemies(game::GameContext& context) {
     Enemy& enemy = context.enemies[slot];
     if (enemy.status == kDestroyed) continue;
     CloseIn(mission, enemy);
-    if (game::IsInView(enemy.bearing, behind)) FallBackAndFire(context, enemy);
+    if (world::IsInView(enemy.bearing, behind)) FallBackAndFire(context, enemy);
     Drift(mission, enemy);
     LimitHeight(enemy);
     PassIfTooClose(enemy);

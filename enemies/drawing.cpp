@@ -55,15 +55,15 @@ void DrawDiscAndHub(platform::Platform& platform, Point centre, int size) {
 
 }  // namespace
 
-void DrawEnemies(game::GameContext& context) {
-  const game::MissionState& mission = context.mission;
+void DrawEnemies(world::GameContext& context) {
+  const world::MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
   const int slots = mission.enemyCount;
   for (int slot = 1; slot <= slots; ++slot) {
-    const game::Enemy& enemy = context.enemies[slot];
+    const world::Enemy& enemy = context.enemies[slot];
     if (enemy.status == kDestroyed) continue;
-    if (!game::IsInView(enemy.bearing, mission.heading)) continue;
-    const Point centre{game::BearingToScreenX(mission, enemy.bearing),
+    if (!world::IsInView(enemy.bearing, mission.heading)) continue;
+    const Point centre{world::BearingToScreenX(mission, enemy.bearing),
                        static_cast<std::int16_t>(platform::StoreToInt(enemy.screenY))};
     const int size = static_cast<std::int16_t>(platform::StoreToInt(kSizeAtRangeZero - enemy.range));
     DrawAirframe(platform, centre, size);

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "enemies/enemies.hpp"
-#include "game/chance.hpp"
 #include "enemies/status.hpp"
+#include "world/chance.hpp"
 
 namespace enemies {
 namespace {
@@ -49,25 +49,25 @@ void DrawScope(platform::Platform& platform) {
 
 void DrawBlip(platform::Platform& platform, const Sector& sector) {
   // The x scatter is drawn before the y scatter.
-  const int dx = game::DrawWhole(platform, sector.spread, sector.least);
-  const int dy = game::DrawWhole(platform, sector.spread, sector.least);
+  const int dx = world::DrawWhole(platform, sector.spread, sector.least);
+  const int dy = world::DrawWhole(platform, sector.spread, sector.least);
   platform.SetPixel({sector.base.x + dx, sector.base.y + dy}, kBlipColour);
 }
 
 }  // namespace
 
-void DrawRadar(game::GameContext& context) {
-  const game::MissionState& mission = context.mission;
+void DrawRadar(world::GameContext& context) {
+  const world::MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
   DrawScope(platform);
   const int slots = mission.enemyCount;
   for (int slot = 1; slot <= slots; ++slot) {
-    const game::Enemy& enemy = context.enemies[slot];
+    const world::Enemy& enemy = context.enemies[slot];
     if (enemy.status == kDestroyed) continue;
     // Each sector on its own: an enemy on the boundary of two gets a blip in both.
     for (const Sector& sector : kSectors) {
       const int centre = sector.ahead ? mission.heading : SectorCentre(mission, sector.offset);
-      if (game::IsInView(enemy.bearing, centre)) DrawBlip(platform, sector);
+      if (world::IsInView(enemy.bearing, centre)) DrawBlip(platform, sector);
     }
   }
 }

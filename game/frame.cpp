@@ -4,9 +4,9 @@
 #include <string>
 
 #include "enemies/enemies.hpp"
-#include "game/chance.hpp"
 #include "game/game.hpp"
 #include "platform/keyboard.hpp"
+#include "world/chance.hpp"
 
 namespace game {
 namespace {
@@ -71,7 +71,7 @@ char ArrowScanCode(const std::string& key) {
   return key[1];
 }
 
-void ApplyArrowKey(MissionState& mission) {
+void ApplyArrowKey(world::MissionState& mission) {
   switch (ArrowScanCode(mission.frameKey)) {
     case platform::scan::kUp: Add(mission.horizonY, -kPitchStep); break;
     case platform::scan::kDown: Add(mission.horizonY, kPitchStep); break;
@@ -87,7 +87,7 @@ void ApplyArrowKey(MissionState& mission) {
   }
 }
 
-void Autolevel(MissionState& mission) {
+void Autolevel(world::MissionState& mission) {
   mission.statusMessage = "Autolevel systems have readjusted course...";
   mission.messageAge = kAutolevelMessageAge;
   mission.planeX = kCentreX;
@@ -124,24 +124,24 @@ bool ApplyLetterCommand(GameContext& context) {
   return false;
 }
 
-void LimitPlaneX(MissionState& mission) {
+void LimitPlaneX(world::MissionState& mission) {
   if (mission.planeX < kPlaneXLowest) mission.planeX = kPlaneXLowest;
   if (mission.planeX > kPlaneXHighest) mission.planeX = kPlaneXHighest;
 }
 
-void LimitHorizon(MissionState& mission) {
+void LimitHorizon(world::MissionState& mission) {
   if (mission.horizonY > kHorizonYHighest) mission.horizonY = kHorizonYHighest;
   if (mission.horizonY < kHorizonYLowest) mission.horizonY = kHorizonYLowest;
 }
 
 // The heading is wrapped before the turn, so a turn past either end reads −1 or 121 for a frame.
-void WrapHeading(MissionState& mission) {
+void WrapHeading(world::MissionState& mission) {
   if (mission.heading < kHeadingLowest) mission.heading = kHeadingHighest;
   if (mission.heading > kHeadingHighest) mission.heading = kHeadingLowest;
 }
 
 // While banked beyond ±5 the plane turns one unit every third frame, whatever the bank's size.
-void Turn(MissionState& mission) {
+void Turn(world::MissionState& mission) {
   if (mission.bank > kBankTurnThreshold) {
     Add(mission.turnTicks, 1);
     if (mission.turnTicks > kTurnTicksBeforeAStep) {
@@ -158,7 +158,7 @@ void Turn(MissionState& mission) {
   }
 }
 
-void LimitBankAndDrift(MissionState& mission) {
+void LimitBankAndDrift(world::MissionState& mission) {
   if (mission.bank > kBankLimit) mission.bank = kBankLimit;
   if (mission.bank < -kBankLimit) mission.bank = -kBankLimit;
   if (mission.planeVelX > kDriftLimit) mission.planeVelX = kDriftLimit;
@@ -169,7 +169,7 @@ void LimitBankAndDrift(MissionState& mission) {
 
 void DrawHud(GameContext& context) {
   platform::Platform& platform = context.platform;
-  MissionState& mission = context.mission;
+  world::MissionState& mission = context.mission;
 
   platform.Locate(1, 1);
   platform.Print(mission.statusMessage, After::ZoneMove);
@@ -195,7 +195,7 @@ void DrawHud(GameContext& context) {
 
 void DrawCockpit(GameContext& context) {
   platform::Platform& platform = context.platform;
-  const MissionState& mission = context.mission;
+  const world::MissionState& mission = context.mission;
   const int horizonY = mission.horizonY;
   const int bank = mission.bank;
   const Point marker{mission.planeX, mission.planeY};
@@ -216,7 +216,7 @@ void DrawCockpit(GameContext& context) {
 
 void CaptureFrameKey(GameContext& context) {
   platform::Platform& platform = context.platform;
-  MissionState& mission = context.mission;
+  world::MissionState& mission = context.mission;
   mission.frameKey.clear();
   const float start = platform.Clock();
   for (;;) {
@@ -233,7 +233,7 @@ void CaptureFrameKey(GameContext& context) {
 
 MissionOutcome RunFrames(GameContext& context) {
   platform::Platform& platform = context.platform;
-  MissionState& mission = context.mission;
+  world::MissionState& mission = context.mission;
   for (;;) {
     // Shows at once what the previous frame drew after its clear (tracers, explosions, bursts).
     platform.ShowNow();
@@ -244,7 +244,7 @@ MissionOutcome RunFrames(GameContext& context) {
     CaptureFrameKey(context);
     platform.Clear();
 
-    mission.turbulenceX = static_cast<std::int16_t>(DrawWhole(platform, 5, -2));
+    mission.turbulenceX = static_cast<std::int16_t>(world::DrawWhole(platform, 5, -2));
     Add(mission.planeX, mission.turbulenceX);
     ApplyArrowKey(mission);
     if (ApplyLetterCommand(context)) return MissionOutcome::Quit;

@@ -53,17 +53,17 @@ void DrawExplosion(platform::Platform& platform, Point centre) {
 }  // namespace
 
 void FireGuns(GameContext& context) {
-  MissionState& mission = context.mission;
+  world::MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
   mission.statusMessage = "FIRING!!";
   mission.messageAge = kFiringMessageAge;
 
   const int slots = mission.enemyCount;
   for (int slot = 1; slot <= slots; ++slot) {
-    Enemy& enemy = context.enemies[slot];
+    world::Enemy& enemy = context.enemies[slot];
     if (enemy.status == 0) continue;
-    if (!IsInView(enemy.bearing, mission.heading)) continue;
-    const int x = BearingToScreenX(mission, enemy.bearing);
+    if (!world::IsInView(enemy.bearing, mission.heading)) continue;
+    const int x = world::BearingToScreenX(mission, enemy.bearing);
     const int y = static_cast<std::int16_t>(platform::StoreToInt(enemy.screenY));
     if (!InsideSight(x, y)) continue;
 

@@ -7,9 +7,9 @@
 namespace game {
 
 platform::GameReport ReportGame(const GameContext& context) {
-  const MissionState& m = context.mission;
+  const world::MissionState& m = context.mission;
   platform::GameReport report;
-  report.scene = SceneName(context.scene);
+  report.scene = world::SceneName(context.scene);
   auto whole = [](std::int16_t value) { return platform::GameReport::Value{static_cast<long>(value)}; };
   report.mission = {
       {"level", whole(m.level)},
@@ -33,7 +33,7 @@ platform::GameReport ReportGame(const GameContext& context) {
   // Before the first mission the table is empty while enemyCount is still 0; never read past it.
   const int slots = std::min<int>(m.enemyCount, context.enemies.size());
   for (int slot = 1; slot <= slots; ++slot) {
-    const Enemy& enemy = context.enemies[slot];
+    const world::Enemy& enemy = context.enemies[slot];
     report.enemies.push_back({enemy.bearing, enemy.screenY, enemy.range, enemy.status});
   }
   return report;

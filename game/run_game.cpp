@@ -1,10 +1,9 @@
 // The program's flow from title to missions, and the set-up of each mission.
 #include <algorithm>
 
-#include "enemies/enemies.hpp"
-#include "game/chance.hpp"
 #include "game/game.hpp"
 #include "screens/screens.hpp"
+#include "world/chance.hpp"
 
 namespace game {
 namespace {
@@ -45,7 +44,7 @@ bool IsStartingBearing(float bearing) {
 }
 
 void SetUpMission(GameContext& context) {
-  MissionState& mission = context.mission;
+  world::MissionState& mission = context.mission;
   // Mended: 100 − 10 × level and 2 × level + 1 overflow a 16-bit integer long before level does,
   // so they are worked out wider; every level up to 32767 then gets the bounded values.
   const long level = mission.level;
@@ -63,27 +62,27 @@ void SetUpMission(GameContext& context) {
   mission.bank = 0;
   mission.horizonY = 150;
 
-  context.enemies = EnemyTable(mission.enemyCount);
+  context.enemies = world::EnemyTable(mission.enemyCount);
   SpawnEnemies(context);
 
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();
   platform.SetColours(15, 9);  // white text on a blue sky
-  context.scene = Scene::Mission;
+  context.scene = world::Scene::Mission;
 }
 
 void SpawnEnemies(GameContext& context) {
   platform::Platform& platform = context.platform;
   const int slots = context.mission.enemyCount;
   for (int slot = 1; slot <= slots; ++slot) {
-    Enemy& enemy = context.enemies[slot];
+    world::Enemy& enemy = context.enemies[slot];
     // Redraw all four fields until the bearing is an allowed start; there is no attempt limit.
     do {
-      enemy.bearing = static_cast<float>(DrawWhole(platform, 120, 1));
-      enemy.screenY = static_cast<float>(DrawWhole(platform, 200, 50));
-      enemy.range = static_cast<float>(DrawWhole(platform, 35, 5));
-      enemy.status = static_cast<float>(DrawWhole(platform, 2, 1));
+      enemy.bearing = static_cast<float>(world::DrawWhole(platform, 120, 1));
+      enemy.screenY = static_cast<float>(world::DrawWhole(platform, 200, 50));
+      enemy.range = static_cast<float>(world::DrawWhole(platform, 35, 5));
+      enemy.status = static_cast<float>(world::DrawWhole(platform, 2, 1));
     } while (!IsStartingBearing(enemy.bearing));
   }
 }

@@ -4,10 +4,10 @@
 #include <limits>
 #include <string_view>
 
-#include "enemies/enemies.hpp"
-#include "game/chance.hpp"
 #include "screens/interlude_stages.hpp"
 #include "screens/screens.hpp"
+#include "world/chance.hpp"
+#include "world/effects.hpp"
 
 namespace screens {
 namespace {
@@ -30,7 +30,7 @@ constexpr std::int16_t kStepRight = 40;
 
 void DrawGround(platform::Platform& platform) { platform.FilledBox({0, 300}, {640, 350}, kGreen); }
 
-void DrawSceneFrame(game::GameContext& context, ScenePoint plane) {
+void DrawSceneFrame(world::GameContext& context, ScenePoint plane) {
   platform::Platform& platform = context.platform;
   platform.Clear();
   DrawGround(platform);
@@ -46,10 +46,10 @@ struct BlobSpread {
 constexpr int kBlobSizes = 20;
 
 void DrawScatteredBlob(platform::Platform& platform, ScenePoint around, BlobSpread spread) {
-  const int x = around.x + game::DrawWhole(platform, spread.spreadX, -spread.backX);
-  const int y = around.y + game::DrawWhole(platform, spread.spreadY, -spread.backY);
-  const int size = game::DrawWhole(platform, kBlobSizes, 1);
-  enemies::DrawExplosionBlob(platform, {x, y}, size);
+  const int x = around.x + world::DrawWhole(platform, spread.spreadX, -spread.backX);
+  const int y = around.y + world::DrawWhole(platform, spread.spreadY, -spread.backY);
+  const int size = world::DrawWhole(platform, kBlobSizes, 1);
+  world::DrawExplosionBlob(platform, {x, y}, size);
 }
 
 constexpr std::int16_t kDiveDrop = 20;
@@ -76,7 +76,7 @@ constexpr std::string_view kVictoryPrompt = "Press enter to take off...";
 
 }  // namespace
 
-void DrawSidePlane(game::GameContext& context, int x, int y) {
+void DrawSidePlane(world::GameContext& context, int x, int y) {
   platform::Platform& platform = context.platform;
   // Canopy.
   platform.Circle({x + 37, y - 6}, 10, kLightGrey);
@@ -98,7 +98,7 @@ void DrawSidePlane(game::GameContext& context, int x, int y) {
   platform.FloodFill({x + 11, y + 1}, kLightGrey);
 }
 
-ScenePoint PlayDefeatDive(game::GameContext& context) {
+ScenePoint PlayDefeatDive(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   ScenePoint plane{kSceneStart, kSceneStart};
   while (plane.x <= kLastStepX) {
@@ -110,7 +110,7 @@ ScenePoint PlayDefeatDive(game::GameContext& context) {
   return plane;
 }
 
-void PlayDefeatBlast(game::GameContext& context, ScenePoint centre) {
+void PlayDefeatBlast(world::GameContext& context, ScenePoint centre) {
   platform::Platform& platform = context.platform;
   const Point at{centre.x, centre.y};
   for (int r = 1; r <= kBlastLastRadius; r += kBlastRadiusStep) {
@@ -125,8 +125,8 @@ void PlayDefeatBlast(game::GameContext& context, ScenePoint centre) {
   }
 }
 
-void ShowDefeat(game::GameContext& context) {
-  context.scene = game::Scene::Defeat;
+void ShowDefeat(world::GameContext& context) {
+  context.scene = world::Scene::Defeat;
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   PlayDefeatBlast(context, PlayDefeatDive(context));
@@ -144,7 +144,7 @@ void ShowDefeat(game::GameContext& context) {
   RunMainMenu(context);
 }
 
-std::int16_t PlayVictoryDescent(game::GameContext& context) {
+std::int16_t PlayVictoryDescent(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   ScenePoint plane{kSceneStart, kSceneStart};
   while (plane.x <= kLastStepX) {
@@ -156,7 +156,7 @@ std::int16_t PlayVictoryDescent(game::GameContext& context) {
   return plane.y;
 }
 
-void PlayVictoryTaxi(game::GameContext& context, std::int16_t groundY) {
+void PlayVictoryTaxi(world::GameContext& context, std::int16_t groundY) {
   platform::Platform& platform = context.platform;
   for (std::int16_t x = kSceneStart; x <= kLastStepX; x = static_cast<std::int16_t>(x + kStepRight)) {
     platform.Clear();
@@ -169,8 +169,8 @@ void PlayVictoryTaxi(game::GameContext& context, std::int16_t groundY) {
   }
 }
 
-void ShowVictory(game::GameContext& context) {
-  context.scene = game::Scene::Victory;
+void ShowVictory(world::GameContext& context) {
+  context.scene = world::Scene::Victory;
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   PlayVictoryTaxi(context, PlayVictoryDescent(context));

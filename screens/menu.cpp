@@ -88,11 +88,11 @@ constexpr int kExitStatus = 0;
 
 }  // namespace
 
-void RunMainMenu(game::GameContext& context) {
+void RunMainMenu(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   for (;;) {
-    context.scene = game::Scene::Menu;
+    context.scene = world::Scene::Menu;
     platform.Clear();
     platform.SetColours(kMenuForeground, kBlackBackground);
     PrintLines(platform, kMenuLines);
@@ -104,19 +104,19 @@ void RunMainMenu(game::GameContext& context) {
   }
 }
 
-void ShowHelp(game::GameContext& context) {
-  context.scene = game::Scene::Help;
+void ShowHelp(world::GameContext& context) {
+  context.scene = world::Scene::Help;
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();
   platform.SetColours(kHelpForeground, kBlackBackground);
   PrintLines(platform, kHelpLines);
   WaitForKey(platform);  // any key; it is used up here
-  context.scene = game::Scene::Menu;
+  context.scene = world::Scene::Menu;
 }
 
-void ShowFarewell(game::GameContext& context) {
-  context.scene = game::Scene::Farewell;
+void ShowFarewell(world::GameContext& context) {
+  context.scene = world::Scene::Farewell;
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();

@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "enemies/enemies.hpp"
-#include "game/chance.hpp"
 #include "screens/screens.hpp"
+#include "world/chance.hpp"
+#include "world/effects.hpp"
 
 namespace screens {
 namespace {
@@ -48,8 +48,8 @@ constexpr int kBlackBackground = 0;
 void Scatter(platform::Platform& platform, TitleWordTable& table) {
   for (TitleWordPosition& position : table) {
     // The column is drawn before the row.
-    position.column = static_cast<float>(game::DrawWhole(platform, kScatterColumns, 1));
-    position.row = static_cast<float>(game::DrawWhole(platform, kScatterRows, 1));
+    position.column = static_cast<float>(world::DrawWhole(platform, kScatterColumns, 1));
+    position.row = static_cast<float>(world::DrawWhole(platform, kScatterRows, 1));
   }
 }
 
@@ -85,8 +85,8 @@ bool BannerComplete(const TitleWordTable& table) {
 
 }  // namespace
 
-void RunTitle(game::GameContext& context) {
-  context.scene = game::Scene::Title;
+void RunTitle(world::GameContext& context) {
+  context.scene = world::Scene::Title;
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();
@@ -111,11 +111,11 @@ void RunTitle(game::GameContext& context) {
   }
 }
 
-void FlashTitle(game::GameContext& context) {
+void FlashTitle(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   for (int pass = 0; pass < kFlashPasses; ++pass) {
-    enemies::ShakeScreen(platform, kFlashSweepLimit);
-    platform.SetBackground(game::DrawWhole(platform, kFlashBackgrounds, 1));
+    world::ShakeScreen(platform, kFlashSweepLimit);
+    platform.SetBackground(world::DrawWhole(platform, kFlashBackgrounds, 1));
   }
   platform.SetColours(kTextForeground, kBlackBackground);
 }

@@ -121,7 +121,7 @@ TEST(DrawEnemies, OnlyLiveEnemiesInViewAreDrawnWhereTheirBearingLies) {
 TEST(DrawEnemies, LaterSlotsCoverEarlierOnesWithoutSortingByRange) {
   struct Case {
     const char* name;
-    std::vector<game::Enemy> squadron;
+    std::vector<world::Enemy> squadron;
     int centre;
   };
   const std::vector<Case> cases = {

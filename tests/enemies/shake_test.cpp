@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "enemies/enemies.hpp"
 #include "platform/pacing.hpp"
 #include "squadron_bench.hpp"
+#include "world/effects.hpp"
 
 namespace enemies_test {
 namespace {
@@ -16,7 +16,7 @@ TEST(ShakeScreen, TwoWritesAStepAndTwoToRestore) {
   for (int sweepLimit : {1, 255, 256, 2500, 5500}) {
     SquadronBench bench;
     const std::int64_t before = bench.platform.nowNanoseconds();
-    enemies::ShakeScreen(bench.platform, sweepLimit);
+    world::ShakeScreen(bench.platform, sweepLimit);
     const double writes = static_cast<double>(bench.platform.nowNanoseconds() - before) * 1e-9 /
                           platform::pacing::kPortWrite;
     EXPECT_EQ(std::lround(writes), 2 * sweepLimit + 2) << "sweep " << sweepLimit;
@@ -33,7 +33,7 @@ TEST(ShakeScreen, TheShotSweepMovesThePictureForAboutAThirdOfASecond) {
   bench.backend.onShow = [&](const platform::ShownPicture& picture, double) { shown.push_back(picture.shift); };
 
   const double start = bench.platform.now();
-  enemies::ShakeScreen(bench.platform, 2500);
+  world::ShakeScreen(bench.platform, 2500);
   const double duration = bench.platform.now() - start;
 
   EXPECT_GE(duration, 0.2);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/state.hpp"
+#include "world/state.hpp"
 #include "platform/clock.hpp"
 #include "platform/numbers.hpp"
 #include "platform/random.hpp"
@@ -26,15 +26,15 @@ class ClockRecordingBackend : public platform::VirtualBackend {
 struct SquadronBench {
   SquadronBench() {
     platform.OpenScreen();
-    game::MissionState& mission = context.mission;
+    world::MissionState& mission = context.mission;
     mission.heading = 60;
     mission.horizonY = 150;  // no drift
     mission.health = 100;
     mission.enemyFireOdds = 32767;  // firing is left to the tests that ask for it
   }
 
-  void Place(const std::vector<game::Enemy>& enemies) {
-    context.enemies = game::EnemyTable(static_cast<int>(enemies.size()));
+  void Place(const std::vector<world::Enemy>& enemies) {
+    context.enemies = world::EnemyTable(static_cast<int>(enemies.size()));
     for (int slot = 1; slot <= static_cast<int>(enemies.size()); ++slot) {
       context.enemies[slot] = enemies[static_cast<std::size_t>(slot - 1)];
     }
@@ -78,15 +78,15 @@ struct SquadronBench {
 
   ClockRecordingBackend backend;
   platform::Platform platform{backend};
-  game::GameContext context{platform};
+  world::GameContext context{platform};
   std::uint32_t seedBefore = 0;
 };
 
 // ⌊u × count⌋ as the game takes it, in single precision.
 inline int WholeBelow(float draw, int count) { return platform::WholePart(draw * static_cast<float>(count)); }
 
-inline game::Enemy MakeEnemy(float bearing, float screenY, float range, float status) {
-  game::Enemy enemy;
+inline world::Enemy MakeEnemy(float bearing, float screenY, float range, float status) {
+  world::Enemy enemy;
   enemy.bearing = bearing;
   enemy.screenY = screenY;
   enemy.range = range;

@@ -47,7 +47,7 @@ class FrameDriver {
   long pollsInFrame() const { return pollsInFrame_; }
 
   // RunFrames until it returns, or nothing when the driver stopped it.
-  std::optional<game::MissionOutcome> Play(game::GameContext& context) {
+  std::optional<game::MissionOutcome> Play(world::GameContext& context) {
     try {
       return game::RunFrames(context);
     } catch (const FramesStopped&) {
@@ -92,14 +92,14 @@ class FrameDriver {
 struct QuietMission {
   platform::VirtualBackend backend;
   platform::Platform platform{backend};
-  game::GameContext context{platform};
+  world::GameContext context{platform};
   FrameDriver driver{backend};
 
   explicit QuietMission(double clockStart = platform::VirtualBackend::kDefaultClockStart)
       : backend(clockStart) {
     game::SetUpMission(context);
     context.mission.enemyCount = 1;
-    context.enemies = game::EnemyTable(1);
+    context.enemies = world::EnemyTable(1);
   }
 };
 

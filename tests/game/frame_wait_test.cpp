@@ -25,7 +25,7 @@ WaitRun RunWait(const std::map<long, std::vector<std::string>>& presses,
   constexpr long kPollsBeforeGivingUp = 20000;
   platform::VirtualBackend backend(clockStart);
   platform::Platform platform(backend);
-  game::GameContext context(platform);
+  world::GameContext context(platform);
   context.mission.frameKey = "stale";
   long polls = 0;
   backend.onPoll = [&](platform::Platform& p) {
@@ -75,7 +75,7 @@ TEST(FrameWait, EndsAtTheFirstReadingFiftyMillisecondsOn) {
     SCOPED_TRACE("clock start " + std::to_string(clockStart));
     platform::VirtualBackend backend(clockStart);
     platform::Platform platform(backend);
-    game::GameContext context(platform);
+    world::GameContext context(platform);
     std::vector<float> readings;
     backend.onPoll = [&](platform::Platform& p) {
       readings.push_back(p.Clock());  // what the wait reads right after this poll

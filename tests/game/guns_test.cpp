@@ -9,13 +9,13 @@ namespace {
 struct Gun {
   platform::VirtualBackend backend;
   platform::Platform platform{backend};
-  game::GameContext context{platform};
+  world::GameContext context{platform};
 
-  explicit Gun(std::vector<game::Enemy> enemies, int heading = 60) {
+  explicit Gun(std::vector<world::Enemy> enemies, int heading = 60) {
     platform.OpenScreen();
     context.mission.heading = static_cast<std::int16_t>(heading);
     context.mission.enemyCount = static_cast<std::int16_t>(enemies.size());
-    context.enemies = game::EnemyTable(static_cast<int>(enemies.size()));
+    context.enemies = world::EnemyTable(static_cast<int>(enemies.size()));
     for (int slot = 1; slot <= context.enemies.size(); ++slot) context.enemies[slot] = enemies[slot - 1];
   }
   int CountColour(int colour) const {
@@ -29,7 +29,7 @@ TEST(FireGuns, HitsOnlyLiveEnemiesInsideTheSightsBox) {
   struct Case {
     std::string name;
     int heading;
-    game::Enemy enemy;
+    world::Enemy enemy;
     bool hit;
   };
   const std::vector<Case> cases = {
@@ -55,7 +55,7 @@ TEST(FireGuns, HitsOnlyLiveEnemiesInsideTheSightsBox) {
     SCOPED_TRACE(c.name);
     Gun gun({c.enemy}, c.heading);
     game::FireGuns(gun.context);
-    const game::MissionState& m = gun.context.mission;
+    const world::MissionState& m = gun.context.mission;
     EXPECT_EQ(m.kills, c.hit ? 1 : 0);
     EXPECT_EQ(gun.context.enemies[1].status, c.hit ? 0 : c.enemy.status);
     EXPECT_EQ(m.statusMessage, c.hit ? "YOU HIT HIM!" : "FIRING!!");

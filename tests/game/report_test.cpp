@@ -13,8 +13,8 @@ using Value = platform::GameReport::Value;
 TEST(ReportGame, NamesEveryFieldAndListsTheMissionsEnemies) {
   platform::VirtualBackend backend;
   platform::Platform platform(backend);
-  game::GameContext context(platform);
-  game::MissionState& m = context.mission;
+  world::GameContext context(platform);
+  world::MissionState& m = context.mission;
   m.level = 7;
   m.enemyCount = 2;
   m.enemyFireOdds = 30;
@@ -32,8 +32,8 @@ TEST(ReportGame, NamesEveryFieldAndListsTheMissionsEnemies) {
   m.statusMessage = "FIRING!!";
   m.frameKey = platform::ExtendedKey(platform::scan::kLeft);
   m.turbulenceX = -2;
-  context.scene = game::Scene::Mission;
-  context.enemies = game::EnemyTable(3);  // a slot beyond enemyCount is not reported
+  context.scene = world::Scene::Mission;
+  context.enemies = world::EnemyTable(3);  // a slot beyond enemyCount is not reported
   context.enemies[1] = {11, 50, 5, 1};
   context.enemies[2] = {109, 249, 39, 0};
   context.enemies[3] = {60, 60, 60, 2};
@@ -65,7 +65,7 @@ TEST(ReportGame, NamesEveryFieldAndListsTheMissionsEnemies) {
 TEST(ReportGame, BeforeAnyMissionThereAreNoEnemies) {
   platform::VirtualBackend backend;
   platform::Platform platform(backend);
-  game::GameContext context(platform);
+  world::GameContext context(platform);
   context.mission.enemyCount = 5;  // not yet backed by a table
   EXPECT_TRUE(game::ReportGame(context).enemies.empty());
   EXPECT_EQ(game::ReportGame(context).scene, "title");

@@ -13,7 +13,7 @@ struct Program {
   static constexpr long kPollsBeforeGivingUp = 200000;
   platform::VirtualBackend backend;
   platform::Platform platform{backend};
-  game::GameContext context{platform};
+  world::GameContext context{platform};
   long polls = 0;
   bool finished = false;
 
@@ -35,8 +35,8 @@ struct Program {
     for (const char* key : keys) p.keys().Push(key);
   }
   bool InMissionAt(int level, int enemyCount) const {
-    const game::MissionState& m = context.mission;
-    return context.scene == game::Scene::Mission && m.level == level && m.enemyCount == enemyCount;
+    const world::MissionState& m = context.mission;
+    return context.scene == world::Scene::Mission && m.level == level && m.enemyCount == enemyCount;
   }
 };
 
@@ -49,7 +49,7 @@ TEST(RunGame, TitleThenMenuThenTheFirstMission) {
       p.keys().Push("1");  // New Game
       keysGiven = true;
     }
-    if (program.context.scene != game::Scene::Mission) return;
+    if (program.context.scene != world::Scene::Mission) return;
     const platform::GameReport report = p.Report();
     EXPECT_EQ(report.scene, "mission");
     EXPECT_EQ(report.enemies.size(), 3u);
@@ -64,7 +64,7 @@ TEST(RunGame, AQuitMissionIsPlayedAgainFromItsStart) {
   Program program;
   enum class Step { Starting, Flying, Asked } step = Step::Starting;
   program.Run([&](platform::Platform& p) {
-    game::MissionState& m = program.context.mission;
+    world::MissionState& m = program.context.mission;
     switch (step) {
       case Step::Starting:
         program.Offer(p, {"a", "1"});
@@ -97,7 +97,7 @@ TEST(RunGame, AVictoryLeadsStraightToTheNextLevel) {
   Program program;
   bool won = false;
   program.Run([&](platform::Platform& p) {
-    game::MissionState& m = program.context.mission;
+    world::MissionState& m = program.context.mission;
     if (!won) {
       program.Offer(p, {"a", "1"});
       if (program.InMissionAt(1, 3)) {
@@ -119,7 +119,7 @@ TEST(RunGame, ADefeatGoesBackToTheFirstLevelThroughTheMenu) {
   Program program;
   bool lost = false;
   program.Run([&](platform::Platform& p) {
-    game::MissionState& m = program.context.mission;
+    world::MissionState& m = program.context.mission;
     if (!lost) {
       program.Offer(p, {"a", "1"});
       if (program.InMissionAt(1, 3)) {

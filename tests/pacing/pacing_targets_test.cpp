@@ -10,6 +10,7 @@
 #include "game/game.hpp"
 #include "platform/pacing.hpp"
 #include "platform/virtual_backend.hpp"
+#include "world/effects.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ class PacingTest : public ::testing::Test {
 
   platform::VirtualBackend backend;
   platform::Platform machine;
-  game::GameContext context;
+  world::GameContext context;
   std::vector<platform::Displacement> shifts;
 };
 
@@ -88,7 +89,7 @@ TEST_F(PacingTest, AHitsExplosionIsSeenGrowing) {
 TEST_F(PacingTest, TheEnemyFireShakeVisiblyJumpsAndEndsInPlace) {
   shifts.clear();
   machine.SetPixel({1, 1}, 4);
-  const double sweep = Measure([&] { enemies::ShakeScreen(machine, 2500); });
+  const double sweep = Measure([&] { world::ShakeScreen(machine, 2500); });
   EXPECT_GE(sweep, 0.2);
   EXPECT_LE(sweep, 0.4);
   int displaced = 0;

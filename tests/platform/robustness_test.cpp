@@ -83,7 +83,7 @@ TEST(BadInput, TenThousandCharactersTypedFifteenAtATimeKeepTheLineAt255) {
 
 TEST(BadInput, TheLargestLevelSetsUpThirtyEnemiesAtOddsTwentyAndPlays) {
   Machine machine;
-  game::GameContext context(machine.platform);
+  world::GameContext context(machine.platform);
   context.mission.level = INT16_MAX;
   game::SetUpMission(context);
   EXPECT_EQ(context.mission.level, INT16_MAX);
@@ -91,7 +91,7 @@ TEST(BadInput, TheLargestLevelSetsUpThirtyEnemiesAtOddsTwentyAndPlays) {
   EXPECT_EQ(context.mission.enemyFireOdds, 20);
   ASSERT_EQ(context.enemies.size(), 30);
   for (int slot = 1; slot <= 30; ++slot) {
-    const game::Enemy& e = context.enemies[slot];
+    const world::Enemy& e = context.enemies[slot];
     EXPECT_TRUE((e.bearing >= 11 && e.bearing <= 49) || (e.bearing >= 71 && e.bearing <= 109)) << slot;
     EXPECT_TRUE(e.status == 1 || e.status == 2) << slot;
   }

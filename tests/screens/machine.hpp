@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state.hpp"
+#include "world/state.hpp"
 #include "platform/virtual_backend.hpp"
 
 namespace screens_test {
@@ -16,7 +16,7 @@ struct Machine {
       : backend(clockStart), platform(backend), context(platform) {}
   platform::VirtualBackend backend;
   platform::Platform platform;
-  game::GameContext context;
+  world::GameContext context;
 };
 
 // One expected line of a text screen: its text and the colour of its glyphs (ignored when the

@@ -8,7 +8,7 @@
 #include "platform/numbers.hpp"
 #include "platform/platform.hpp"
 
-namespace game {
+namespace world {
 
 // The game-wide variables. Integers are signed 16-bit, as on the original.
 struct MissionState {
@@ -53,8 +53,6 @@ class EnemyTable {
   std::vector<Enemy> slots_;
 };
 
-enum class MissionOutcome { Quit, Defeat, Victory };
-
 // Where the program is, for the harness's reports.
 enum class Scene { Title, Menu, Help, Farewell, Mission, Defeat, Victory };
 
@@ -92,4 +90,4 @@ inline std::int16_t BearingToScreenX(const MissionState& mission, float bearing)
       platform::StoreToInt((static_cast<float>(mission.heading) + 10.0f - bearing) * 32.0f));
 }
 
-}  // namespace game
+}  // namespace world

@@ -4,7 +4,7 @@
 #include "platform/numbers.hpp"
 #include "platform/platform.hpp"
 
-namespace game {
+namespace world {
 
 inline int DrawWhole(platform::Platform& platform, int count, int offset) {
   // d × count is worked out in single precision, as the original did.
@@ -12,4 +12,4 @@ inline int DrawWhole(platform::Platform& platform, int count, int offset) {
   return platform::WholePart(scaled) + offset;
 }
 
-}  // namespace game
+}  // namespace world

@@ -1,8 +1,13 @@
 #pragma once
 // The mission engine: the program's flow, the mission set-up, the frame loop and the gun.
-#include "game/state.hpp"
+#include "world/state.hpp"
 
 namespace game {
+
+// The context that the program builds for RunGame and every part of the game works on.
+using world::GameContext;
+
+enum class MissionOutcome { Quit, Defeat, Victory };
 
 // The program: title, menu, then missions for ever. Ends only by unwinding (platform::ProgramEnd).
 [[noreturn]] void RunGame(GameContext& context);

@@ -1,7 +1,7 @@
 // The explosion blob that enemy fire and the crash scene both splash over the screen.
-#include "enemies/enemies.hpp"
+#include "world/effects.hpp"
 
-namespace enemies {
+namespace world {
 namespace {
 constexpr int kBlobRim = 14;   // yellow
 constexpr int kBlobFill = 4;   // red
@@ -13,4 +13,4 @@ void DrawExplosionBlob(platform::Platform& platform, platform::Point centre, int
   platform.FloodFill(centre, kBlobFill, kBlobFill);
 }
 
-}  // namespace enemies
+}  // namespace world
