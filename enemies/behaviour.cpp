@@ -7,6 +7,7 @@
 #include "enemies/status.hpp"
 #include "world/chance.hpp"
 #include "world/effects.hpp"
+#include "world/int16.hpp"
 
 namespace enemies {
 namespace {
@@ -53,7 +54,7 @@ constexpr int kShotShakeSweep = 2500;
 
 void CloseIn(MissionState& mission, Enemy& enemy) {
   if (!world::IsInView(enemy.bearing, mission.heading)) return;
-  mission.approachTicks = static_cast<std::int16_t>(mission.approachTicks + 1);
+  world::AddWrapping(mission.approachTicks, 1);
   if (mission.approachTicks <= kApproachTicksLimit) return;
   mission.approachTicks = 0;
   if (enemy.status == kRingedKind) {
@@ -65,18 +66,18 @@ void CloseIn(MissionState& mission, Enemy& enemy) {
 
 void DrawBlobAnywhere(platform::Platform& platform) {
   // Three draws, in this order: centre x, centre y, size.
-  const int x = world::DrawWhole(platform, kBlobXSpread, 1);
-  const int y = world::DrawWhole(platform, kBlobYSpread, 1);
-  const int size = world::DrawWhole(platform, kBlobSizeSpread, kBlobSmallestSize);
+  const int x = world::RandomWhole(platform, kBlobXSpread, 1);
+  const int y = world::RandomWhole(platform, kBlobYSpread, 1);
+  const int size = world::RandomWhole(platform, kBlobSizeSpread, kBlobSmallestSize);
   world::DrawExplosionBlob(platform, {x, y}, size);
 }
 
 void FireAtPlayer(world::GameContext& context) {
   MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
-  const int damage = world::DrawWhole(platform, kDamageSpread, 1);
+  const int damage = world::RandomWhole(platform, kDamageSpread, 1);
   // Health is not limited here: the frame loop acts on it.
-  mission.health = static_cast<std::int16_t>(mission.health - damage);
+  world::AddWrapping(mission.health, -damage);
   mission.statusMessage = std::string(kFiredUponMessage);
   mission.messageAge = kFreshMessageAge;
   platform.Locate(1, 1);
@@ -91,8 +92,8 @@ void FallBackAndFire(world::GameContext& context, Enemy& enemy) {
   } else if (enemy.status == kDiscKind) {
     enemy.range += kDiscFallingBackStep;
   }
-  // One chance in enemyFireOdds, whatever the range.
-  const bool fires = world::DrawWhole(context.platform, context.mission.enemyFireOdds, 1) == 1;
+  // At any range.
+  const bool fires = world::OneChanceIn(context.platform, context.mission.enemyFireOdds);
   if (fires) FireAtPlayer(context);
 }
 

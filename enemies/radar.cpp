@@ -49,8 +49,8 @@ void DrawScope(platform::Platform& platform) {
 
 void DrawBlip(platform::Platform& platform, const Sector& sector) {
   // The x scatter is drawn before the y scatter.
-  const int dx = world::DrawWhole(platform, sector.spread, sector.least);
-  const int dy = world::DrawWhole(platform, sector.spread, sector.least);
+  const int dx = world::RandomWhole(platform, sector.spread, sector.least);
+  const int dy = world::RandomWhole(platform, sector.spread, sector.least);
   platform.SetPixel({sector.base.x + dx, sector.base.y + dy}, kBlipColour);
 }
 

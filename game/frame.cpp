@@ -7,12 +7,14 @@
 #include "game/game.hpp"
 #include "platform/keyboard.hpp"
 #include "world/chance.hpp"
+#include "world/int16.hpp"
 
 namespace game {
 namespace {
 
 using platform::After;
 using platform::Point;
+using world::AddWrapping;
 
 // --- HUD ---
 constexpr int kHudBlankWidth = 39;  // wipes the rest of a longer message from before
@@ -59,11 +61,6 @@ constexpr std::int16_t kTurnTicksBeforeAStep = 2;  // turnTicks above this turns
 constexpr std::int16_t kBankLimit = 50;
 constexpr std::int16_t kDriftLimit = 1;
 
-template <typename T>
-void Add(std::int16_t& field, T amount) {
-  field = static_cast<std::int16_t>(field + amount);
-}
-
 // The scan code of an arrow key, or 0 for any other key. A one-character key never counts, so
 // the capital letters H, P, M and K typed as letters are not arrows.
 char ArrowScanCode(const std::string& key) {
@@ -73,15 +70,15 @@ char ArrowScanCode(const std::string& key) {
 
 void ApplyArrowKey(world::MissionState& mission) {
   switch (ArrowScanCode(mission.frameKey)) {
-    case platform::scan::kUp: Add(mission.horizonY, -kPitchStep); break;
-    case platform::scan::kDown: Add(mission.horizonY, kPitchStep); break;
+    case platform::scan::kUp: AddWrapping(mission.horizonY, -kPitchStep); break;
+    case platform::scan::kDown: AddWrapping(mission.horizonY, kPitchStep); break;
     case platform::scan::kRight:
-      Add(mission.planeVelX, -1);
-      Add(mission.bank, -kBankStep);
+      AddWrapping(mission.planeVelX, -1);
+      AddWrapping(mission.bank, -kBankStep);
       break;
     case platform::scan::kLeft:
-      Add(mission.planeVelX, 1);
-      Add(mission.bank, kBankStep);
+      AddWrapping(mission.planeVelX, 1);
+      AddWrapping(mission.bank, kBankStep);
       break;
     default: break;
   }
@@ -143,16 +140,16 @@ void WrapHeading(world::MissionState& mission) {
 // While banked beyond ±5 the plane turns one unit every third frame, whatever the bank's size.
 void Turn(world::MissionState& mission) {
   if (mission.bank > kBankTurnThreshold) {
-    Add(mission.turnTicks, 1);
+    AddWrapping(mission.turnTicks, 1);
     if (mission.turnTicks > kTurnTicksBeforeAStep) {
-      Add(mission.heading, 1);
+      AddWrapping(mission.heading, 1);
       mission.turnTicks = 0;
     }
   }
   if (mission.bank < -kBankTurnThreshold) {
-    Add(mission.turnTicks, 1);
+    AddWrapping(mission.turnTicks, 1);
     if (mission.turnTicks > kTurnTicksBeforeAStep) {
-      Add(mission.heading, -1);
+      AddWrapping(mission.heading, -1);
       mission.turnTicks = 0;
     }
   }
@@ -185,7 +182,7 @@ void DrawHud(GameContext& context) {
 
   // Aged after printing, so a message set with age a shows in the next 20 − a frames.
   if (mission.messageAge >= 0) {
-    Add(mission.messageAge, 1);
+    AddWrapping(mission.messageAge, 1);
     if (mission.messageAge == kMessageLifetime) {
       mission.messageAge = kNoMessageAgeing;
       mission.statusMessage.clear();
@@ -244,8 +241,8 @@ MissionOutcome RunFrames(GameContext& context) {
     CaptureFrameKey(context);
     platform.Clear();
 
-    mission.turbulenceX = static_cast<std::int16_t>(world::DrawWhole(platform, 5, -2));
-    Add(mission.planeX, mission.turbulenceX);
+    mission.turbulenceX = static_cast<std::int16_t>(world::RandomWhole(platform, 5, -2));
+    AddWrapping(mission.planeX, mission.turbulenceX);
     ApplyArrowKey(mission);
     if (ApplyLetterCommand(context)) return MissionOutcome::Quit;
     if (mission.frameKey == kFireKey) FireGuns(context);
@@ -254,7 +251,7 @@ MissionOutcome RunFrames(GameContext& context) {
     // The enemies see horizonY as the keys left it, before its limits.
     enemies::UpdateEnemies(context);
 
-    Add(mission.planeX, mission.planeVelX);
+    AddWrapping(mission.planeX, mission.planeVelX);
     mission.planeY = mission.horizonY;  // taken before the limit: the marker may lie off screen
     LimitHorizon(mission);
     WrapHeading(mission);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "game/game.hpp"
+#include "world/int16.hpp"
 
 namespace game {
 namespace {
@@ -69,7 +70,7 @@ void FireGuns(GameContext& context) {
 
     platform.Locate(1, 1);
     platform.Print("YOU HIT HIM!", After::LineEnd);
-    ++mission.kills;
+    world::AddWrapping(mission.kills, 1);
     DrawExplosion(platform, {x, y});
     mission.statusMessage = "YOU HIT HIM!";
     mission.messageAge = kHitMessageAge;

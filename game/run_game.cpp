@@ -79,10 +79,10 @@ void SpawnEnemies(GameContext& context) {
     world::Enemy& enemy = context.enemies[slot];
     // Redraw all four fields until the bearing is an allowed start; there is no attempt limit.
     do {
-      enemy.bearing = static_cast<float>(world::DrawWhole(platform, 120, 1));
-      enemy.screenY = static_cast<float>(world::DrawWhole(platform, 200, 50));
-      enemy.range = static_cast<float>(world::DrawWhole(platform, 35, 5));
-      enemy.status = static_cast<float>(world::DrawWhole(platform, 2, 1));
+      enemy.bearing = static_cast<float>(world::RandomWhole(platform, 120, 1));
+      enemy.screenY = static_cast<float>(world::RandomWhole(platform, 200, 50));
+      enemy.range = static_cast<float>(world::RandomWhole(platform, 35, 5));
+      enemy.status = static_cast<float>(world::RandomWhole(platform, 2, 1));
     } while (!IsStartingBearing(enemy.bearing));
   }
 }

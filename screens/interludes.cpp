@@ -8,6 +8,7 @@
 #include "screens/screens.hpp"
 #include "world/chance.hpp"
 #include "world/effects.hpp"
+#include "world/int16.hpp"
 
 namespace screens {
 namespace {
@@ -46,9 +47,9 @@ struct BlobSpread {
 constexpr int kBlobSizes = 20;
 
 void DrawScatteredBlob(platform::Platform& platform, ScenePoint around, BlobSpread spread) {
-  const int x = around.x + world::DrawWhole(platform, spread.spreadX, -spread.backX);
-  const int y = around.y + world::DrawWhole(platform, spread.spreadY, -spread.backY);
-  const int size = world::DrawWhole(platform, kBlobSizes, 1);
+  const int x = around.x + world::RandomWhole(platform, spread.spreadX, -spread.backX);
+  const int y = around.y + world::RandomWhole(platform, spread.spreadY, -spread.backY);
+  const int size = world::RandomWhole(platform, kBlobSizes, 1);
   world::DrawExplosionBlob(platform, {x, y}, size);
 }
 
@@ -102,10 +103,10 @@ ScenePoint PlayDefeatDive(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   ScenePoint plane{kSceneStart, kSceneStart};
   while (plane.x <= kLastStepX) {
-    plane.y = static_cast<std::int16_t>(plane.y + kDiveDrop);
+    world::AddWrapping(plane.y, kDiveDrop);
     DrawSceneFrame(context, plane);
     for (int blob = 0; blob < kDiveBlobsPerStep; ++blob) DrawScatteredBlob(platform, plane, kDiveSpread);
-    plane.x = static_cast<std::int16_t>(plane.x + kStepRight);
+    world::AddWrapping(plane.x, kStepRight);
   }
   return plane;
 }
@@ -148,17 +149,17 @@ std::int16_t PlayVictoryDescent(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   ScenePoint plane{kSceneStart, kSceneStart};
   while (plane.x <= kLastStepX) {
-    plane.y = static_cast<std::int16_t>(plane.y + kDescentDrop);
+    world::AddWrapping(plane.y, kDescentDrop);
     DrawSceneFrame(context, plane);
     platform.CountLoop(kDescentStepCounts);
-    plane.x = static_cast<std::int16_t>(plane.x + kStepRight);
+    world::AddWrapping(plane.x, kStepRight);
   }
   return plane.y;
 }
 
 void PlayVictoryTaxi(world::GameContext& context, std::int16_t groundY) {
   platform::Platform& platform = context.platform;
-  for (std::int16_t x = kSceneStart; x <= kLastStepX; x = static_cast<std::int16_t>(x + kStepRight)) {
+  for (std::int16_t x = kSceneStart; x <= kLastStepX; world::AddWrapping(x, kStepRight)) {
     platform.Clear();
     // The ground covers the stand's lower part.
     platform.FilledBox(kStandTopLeft, kStandBottomRight, kLightGrey);

@@ -48,8 +48,8 @@ constexpr int kBlackBackground = 0;
 void Scatter(platform::Platform& platform, TitleWordTable& table) {
   for (TitleWordPosition& position : table) {
     // The column is drawn before the row.
-    position.column = static_cast<float>(world::DrawWhole(platform, kScatterColumns, 1));
-    position.row = static_cast<float>(world::DrawWhole(platform, kScatterRows, 1));
+    position.column = static_cast<float>(world::RandomWhole(platform, kScatterColumns, 1));
+    position.row = static_cast<float>(world::RandomWhole(platform, kScatterRows, 1));
   }
 }
 
@@ -115,7 +115,7 @@ void FlashTitle(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   for (int pass = 0; pass < kFlashPasses; ++pass) {
     world::ShakeScreen(platform, kFlashSweepLimit);
-    platform.SetBackground(world::DrawWhole(platform, kFlashBackgrounds, 1));
+    platform.SetBackground(world::RandomWhole(platform, kFlashBackgrounds, 1));
   }
   platform.SetColours(kTextForeground, kBlackBackground);
 }
