@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "enemies/enemies.hpp"
-#include "enemies/status.hpp"
+#include "kinds.hpp"
 #include "world/chance.hpp"
 #include "world/effects.hpp"
 #include "world/int16.hpp"
@@ -24,10 +24,6 @@ constexpr int kBehindOffset = 60;
 // One counter shared by every enemy in front paces their approach: each of them advances it,
 // and the one that takes it past this value moves in and sets it back to 0.
 constexpr std::int16_t kApproachTicksLimit = 3;
-constexpr float kRingedClosingStep = 1.0f;
-constexpr float kDiscClosingStep = 2.0f;
-constexpr float kRingedFallingBackStep = 3.0f;
-constexpr float kDiscFallingBackStep = 2.0f;
 constexpr float kLargestRange = 50.0f;
 // Below this range the enemy flies past the player.
 constexpr float kPassingRange = 1.0f;
@@ -57,11 +53,7 @@ void CloseIn(MissionState& mission, Enemy& enemy) {
   world::AddWrapping(mission.approachTicks, 1);
   if (mission.approachTicks <= kApproachTicksLimit) return;
   mission.approachTicks = 0;
-  if (enemy.status == kRingedKind) {
-    enemy.range -= kRingedClosingStep;
-  } else if (enemy.status == kDiscKind) {
-    enemy.range -= kDiscClosingStep;
-  }
+  if (const EnemyKind* kind = FindKind(enemy.status)) enemy.range -= kind->closingStep;
 }
 
 void DrawBlobAnywhere(platform::Platform& platform) {
@@ -87,11 +79,7 @@ void FireAtPlayer(world::GameContext& context) {
 }
 
 void FallBackAndFire(world::GameContext& context, Enemy& enemy) {
-  if (enemy.status == kRingedKind) {
-    enemy.range += kRingedFallingBackStep;
-  } else if (enemy.status == kDiscKind) {
-    enemy.range += kDiscFallingBackStep;
-  }
+  if (const EnemyKind* kind = FindKind(enemy.status)) enemy.range += kind->fallingBackStep;
   // At any range.
   const bool fires = world::OneChanceIn(context.platform, context.mission.enemyFireOdds);
   if (fires) FireAtPlayer(context);
@@ -111,7 +99,7 @@ void LimitHeight(Enemy& enemy) {
 // and until then passes again on every call.
 void PassIfTooClose(Enemy& enemy) {
   if (!(enemy.range < kPassingRange)) return;
-  enemy.status = enemy.status == kRingedKind ? kDiscKind : kRingedKind;
+  enemy.status = enemy.status == world::kRingedKind ? world::kDiscKind : world::kRingedKind;
   enemy.bearing += kPassingJump;
   if (enemy.bearing > static_cast<float>(kBearingCircle)) enemy.bearing -= static_cast<float>(kBearingCircle);
 }
@@ -131,10 +119,7 @@ std::int16_t SectorCentre(const world::MissionState& mission, int offset) {
 void UpdateEnemies(world::GameContext& context) {
   MissionState& mission = context.mission;
   const std::int16_t behind = SectorCentre(mission, kBehindOffset);
-  const int slots = mission.enemyCount;
-  for (int slot = 1; slot <= slots; ++slot) {
-    Enemy& enemy = context.enemies[slot];
-    if (enemy.status == kDestroyed) continue;
+  for (Enemy& enemy : context.enemies.Live()) {
     CloseIn(mission, enemy);
     if (world::IsInView(enemy.bearing, behind)) FallBackAndFire(context, enemy);
     Drift(mission, enemy);

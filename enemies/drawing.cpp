@@ -1,7 +1,7 @@
 // The enemies in the field of view, drawn in slot order at their bearing and height: a grey
 // body, wings and fin, sized by the range, with rings or a disc and hub by their kind.
 #include "enemies/enemies.hpp"
-#include "enemies/status.hpp"
+#include "kinds.hpp"
 
 namespace enemies {
 namespace {
@@ -58,17 +58,18 @@ void DrawDiscAndHub(platform::Platform& platform, Point centre, int size) {
 void DrawEnemies(world::GameContext& context) {
   const world::MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
-  const int slots = mission.enemyCount;
-  for (int slot = 1; slot <= slots; ++slot) {
-    const world::Enemy& enemy = context.enemies[slot];
-    if (enemy.status == kDestroyed) continue;
+  for (const world::Enemy& enemy : context.enemies.Live()) {
     if (!world::IsInView(enemy.bearing, mission.heading)) continue;
     const Point centre{world::BearingToScreenX(mission, enemy.bearing),
                        static_cast<std::int16_t>(platform::StoreToInt(enemy.screenY))};
     const int size = static_cast<std::int16_t>(platform::StoreToInt(kSizeAtRangeZero - enemy.range));
     DrawAirframe(platform, centre, size);
-    if (enemy.status == kRingedKind) DrawRings(platform, centre, size);
-    if (enemy.status == kDiscKind) DrawDiscAndHub(platform, centre, size);
+    const EnemyKind* kind = FindKind(enemy.status);
+    if (!kind) continue;
+    switch (kind->marking) {
+      case Marking::Rings: DrawRings(platform, centre, size); break;
+      case Marking::DiscAndHub: DrawDiscAndHub(platform, centre, size); break;
+    }
   }
 }
 

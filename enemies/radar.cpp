@@ -3,7 +3,6 @@
 #include <array>
 
 #include "enemies/enemies.hpp"
-#include "enemies/status.hpp"
 #include "world/chance.hpp"
 
 namespace enemies {
@@ -60,10 +59,7 @@ void DrawRadar(world::GameContext& context) {
   const world::MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
   DrawScope(platform);
-  const int slots = mission.enemyCount;
-  for (int slot = 1; slot <= slots; ++slot) {
-    const world::Enemy& enemy = context.enemies[slot];
-    if (enemy.status == kDestroyed) continue;
+  for (const world::Enemy& enemy : context.enemies.Live()) {
     // Each sector on its own: an enemy on the boundary of two gets a blip in both.
     for (const Sector& sector : kSectors) {
       const int centre = sector.ahead ? mission.heading : SectorCentre(mission, sector.offset);

@@ -176,7 +176,7 @@ void DrawHud(GameContext& context) {
   platform.Print("Health: ", After::Nothing);
   platform.PrintNumber(mission.health, After::Nothing);
   platform.Print(" Enemies left: ", After::Nothing);
-  platform.PrintNumber(mission.enemyCount - mission.kills, After::Nothing);
+  platform.PrintNumber(context.enemies.size() - mission.kills, After::Nothing);
   platform.Print("  Level: ", After::Nothing);
   platform.PrintNumber(mission.level, After::LineEnd);
 
@@ -259,7 +259,7 @@ MissionOutcome RunFrames(GameContext& context) {
     LimitBankAndDrift(mission);
 
     if (mission.health <= 0) return MissionOutcome::Defeat;
-    if (mission.enemyCount - mission.kills <= 0) return MissionOutcome::Victory;
+    if (context.enemies.size() - mission.kills <= 0) return MissionOutcome::Victory;
   }
 }
 

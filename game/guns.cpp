@@ -59,10 +59,7 @@ void FireGuns(GameContext& context) {
   mission.statusMessage = "FIRING!!";
   mission.messageAge = kFiringMessageAge;
 
-  const int slots = mission.enemyCount;
-  for (int slot = 1; slot <= slots; ++slot) {
-    world::Enemy& enemy = context.enemies[slot];
-    if (enemy.status == 0) continue;
+  for (world::Enemy& enemy : context.enemies.Live()) {
     if (!world::IsInView(enemy.bearing, mission.heading)) continue;
     const int x = world::BearingToScreenX(mission, enemy.bearing);
     const int y = static_cast<std::int16_t>(platform::StoreToInt(enemy.screenY));
@@ -74,7 +71,7 @@ void FireGuns(GameContext& context) {
     DrawExplosion(platform, {x, y});
     mission.statusMessage = "YOU HIT HIM!";
     mission.messageAge = kHitMessageAge;
-    enemy.status = 0;
+    enemy.status = world::kDestroyed;
   }
 
   for (const Tracer& tracer : kTracers) platform.Line(tracer.start, kSightCentre, tracer.colour);

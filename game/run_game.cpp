@@ -51,7 +51,6 @@ void SetUpMission(GameContext& context) {
   const long fireOdds = std::max(100 - 10 * level, kFewestFireOdds);
   const long enemyCount = std::min(2 * level + 1, kMostEnemies);
   mission.enemyFireOdds = static_cast<std::int16_t>(fireOdds);
-  mission.enemyCount = static_cast<std::int16_t>(enemyCount);
 
   mission.health = 100;
   mission.kills = 0;
@@ -62,7 +61,7 @@ void SetUpMission(GameContext& context) {
   mission.bank = 0;
   mission.horizonY = 150;
 
-  context.enemies = world::EnemyTable(mission.enemyCount);
+  context.enemies = world::EnemyTable(static_cast<int>(enemyCount));
   SpawnEnemies(context);
 
   platform::Platform& platform = context.platform;
@@ -74,9 +73,7 @@ void SetUpMission(GameContext& context) {
 
 void SpawnEnemies(GameContext& context) {
   platform::Platform& platform = context.platform;
-  const int slots = context.mission.enemyCount;
-  for (int slot = 1; slot <= slots; ++slot) {
-    world::Enemy& enemy = context.enemies[slot];
+  for (world::Enemy& enemy : context.enemies) {
     // Redraw all four fields until the bearing is an allowed start; there is no attempt limit.
     do {
       enemy.bearing = static_cast<float>(world::RandomWhole(platform, 120, 1));

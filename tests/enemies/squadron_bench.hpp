@@ -38,7 +38,6 @@ struct SquadronBench {
     for (int slot = 1; slot <= static_cast<int>(enemies.size()); ++slot) {
       context.enemies[slot] = enemies[static_cast<std::size_t>(slot - 1)];
     }
-    context.mission.enemyCount = static_cast<std::int16_t>(enemies.size());
   }
 
   void StartRecording() {

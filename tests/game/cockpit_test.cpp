@@ -31,7 +31,7 @@ TEST(Hud, SecondRowShowsHealthEnemiesLeftAndLevel) {
     QuietMission q;
     world::MissionState& m = q.context.mission;
     m.health = static_cast<std::int16_t>(c.health);
-    m.enemyCount = static_cast<std::int16_t>(c.enemyCount);
+    q.context.enemies = world::EnemyTable(c.enemyCount);
     m.kills = static_cast<std::int16_t>(c.kills);
     m.level = static_cast<std::int16_t>(c.level);
     game::DrawHud(q.context);

@@ -98,7 +98,6 @@ struct QuietMission {
   explicit QuietMission(double clockStart = platform::VirtualBackend::kDefaultClockStart)
       : backend(clockStart) {
     game::SetUpMission(context);
-    context.mission.enemyCount = 1;
     context.enemies = world::EnemyTable(1);
   }
 };

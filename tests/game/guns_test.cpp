@@ -14,7 +14,6 @@ struct Gun {
   explicit Gun(std::vector<world::Enemy> enemies, int heading = 60) {
     platform.OpenScreen();
     context.mission.heading = static_cast<std::int16_t>(heading);
-    context.mission.enemyCount = static_cast<std::int16_t>(enemies.size());
     context.enemies = world::EnemyTable(static_cast<int>(enemies.size()));
     for (int slot = 1; slot <= context.enemies.size(); ++slot) context.enemies[slot] = enemies[slot - 1];
   }

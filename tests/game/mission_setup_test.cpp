@@ -33,7 +33,6 @@ TEST(MissionSetUp, EachLevelGetsItsEnemiesAndFireOdds) {
     Machine machine;
     machine.context.mission.level = static_cast<std::int16_t>(c.level);
     game::SetUpMission(machine.context);
-    EXPECT_EQ(machine.context.mission.enemyCount, c.enemyCount);
     EXPECT_EQ(machine.context.mission.enemyFireOdds, c.fireOdds);
     EXPECT_EQ(machine.context.enemies.size(), c.enemyCount);
     EXPECT_EQ(machine.context.mission.level, c.level);
@@ -143,8 +142,6 @@ TEST(SpawnEnemies, DrawsTheFieldsInOrderAndRedrawsRefusedSlots) {
   for (double clockStart : {36000.0, 3600.5, 71234.567, 5.0}) {
     SCOPED_TRACE("clock start " + std::to_string(clockStart));
     Machine machine(clockStart);
-    world::MissionState& m = machine.context.mission;
-    m.enemyCount = 9;
     machine.context.enemies = world::EnemyTable(9);
     platform::RandomGenerator predictor = machine.platform.random();
     const float clock = machine.platform.Clock();  // drawing takes no time, so every draw sees it

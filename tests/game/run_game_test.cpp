@@ -36,7 +36,7 @@ struct Program {
   }
   bool InMissionAt(int level, int enemyCount) const {
     const world::MissionState& m = context.mission;
-    return context.scene == world::Scene::Mission && m.level == level && m.enemyCount == enemyCount;
+    return context.scene == world::Scene::Mission && m.level == level && context.enemies.size() == enemyCount;
   }
 };
 
@@ -101,7 +101,7 @@ TEST(RunGame, AVictoryLeadsStraightToTheNextLevel) {
     if (!won) {
       program.Offer(p, {"a", "1"});
       if (program.InMissionAt(1, 3)) {
-        m.kills = m.enemyCount;
+        m.kills = static_cast<std::int16_t>(program.context.enemies.size());
         won = true;
       }
       return;

@@ -87,7 +87,7 @@ TEST(BadInput, TheLargestLevelSetsUpThirtyEnemiesAtOddsTwentyAndPlays) {
   context.mission.level = INT16_MAX;
   game::SetUpMission(context);
   EXPECT_EQ(context.mission.level, INT16_MAX);
-  EXPECT_EQ(context.mission.enemyCount, 30);
+  EXPECT_EQ(context.enemies.size(), 30);
   EXPECT_EQ(context.mission.enemyFireOdds, 20);
   ASSERT_EQ(context.enemies.size(), 30);
   for (int slot = 1; slot <= 30; ++slot) {
@@ -111,7 +111,7 @@ TEST(BadInput, TheLargestLevelSetsUpThirtyEnemiesAtOddsTwentyAndPlays) {
     EXPECT_GE(machine.platform.now(), kPlaySeconds);
   }
   EXPECT_EQ(context.mission.kills, 0);
-  EXPECT_EQ(context.mission.enemyCount, 30);
+  EXPECT_EQ(context.enemies.size(), 30);
   int live = 0;
   for (int slot = 1; slot <= 30; ++slot) live += context.enemies[slot].status != 0 ? 1 : 0;
   EXPECT_EQ(live, 30);
