@@ -4,24 +4,26 @@
 
 #include "enemies/enemies.hpp"
 #include "world/chance.hpp"
+#include "world/colours.hpp"
 
 namespace enemies {
 namespace {
 
 using platform::Point;
+using world::Attribute;
 
 constexpr Point kScopeCentre{610, 20};
 constexpr int kScopeOuterRadius = 22;
 constexpr int kScopeInnerRadius = 21;
-constexpr int kScopeRimColour = 14;
-constexpr int kScopeLineColour = 9;
+constexpr Attribute kScopeRimColour = Attribute::kYellow;
+constexpr Attribute kScopeLineColour = Attribute::kLightBlue;
 // The three lines across the scope, in the order they are drawn.
 constexpr std::array<std::array<Point, 2>, 3> kScopeLines = {{
     {{{590, 20}, {630, 20}}},
     {{{600, 7}, {620, 33}}},
     {{{600, 33}, {620, 7}}},
 }};
-constexpr int kBlipColour = 12;
+constexpr Attribute kBlipColour = Attribute::kLightRed;
 
 struct Sector {
   bool ahead;      // the window about the heading itself
@@ -41,16 +43,16 @@ constexpr std::array<Sector, 6> kSectors = {{
 }};
 
 void DrawScope(platform::Platform& platform) {
-  platform.Circle(kScopeCentre, kScopeOuterRadius, kScopeRimColour);
-  platform.Circle(kScopeCentre, kScopeInnerRadius, kScopeRimColour);
-  for (const auto& line : kScopeLines) platform.Line(line[0], line[1], kScopeLineColour);
+  platform.Circle(kScopeCentre, kScopeOuterRadius, kScopeRimColour.value());
+  platform.Circle(kScopeCentre, kScopeInnerRadius, kScopeRimColour.value());
+  for (const auto& line : kScopeLines) platform.Line(line[0], line[1], kScopeLineColour.value());
 }
 
 void DrawBlip(platform::Platform& platform, const Sector& sector) {
   // The x scatter is drawn before the y scatter.
   const int dx = world::RandomWhole(platform, sector.spread, sector.least);
   const int dy = world::RandomWhole(platform, sector.spread, sector.least);
-  platform.SetPixel({sector.base.x + dx, sector.base.y + dy}, kBlipColour);
+  platform.SetPixel({sector.base.x + dx, sector.base.y + dy}, kBlipColour.value());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 using platform::After;
 using platform::Point;
 using world::AddWrapping;
+using world::Attribute;
 
 // --- HUD ---
 constexpr int kHudBlankWidth = 39;  // wipes the rest of a longer message from before
@@ -25,12 +26,8 @@ constexpr std::int16_t kNoMessageAgeing = -1;
 constexpr int kScreenRight = 640;
 constexpr Point kGroundFillStart{320, 349};  // bottom centre, always below the horizon
 constexpr int kMarkerLineBottom = 400;
-constexpr Point kSightCentre{320, 150};
-constexpr Point kSightTopLeft{280, 130};
-constexpr Point kSightBottomRight{360, 170};
-constexpr int kGround = 2;
-constexpr int kMarker = 15;
-constexpr int kSight = 4;
+constexpr Attribute kGround = Attribute::kGreen;
+constexpr Attribute kMarker = Attribute::kWhite;
 constexpr int kMarkerCircleRadius = 5;
 constexpr int kSightDotRadius = 2;
 constexpr int kSightRingRadius = 20;
@@ -198,17 +195,17 @@ void DrawCockpit(GameContext& context) {
   const Point marker{mission.planeX, mission.planeY};
 
   // The horizon crosses the centre column at horizonY; the ground fills everything below it.
-  platform.Line({0, horizonY - bank}, {kScreenRight, horizonY + bank}, kGround);
-  platform.FloodFill(kGroundFillStart, kGround, kGround);
+  platform.Line({0, horizonY - bank}, {kScreenRight, horizonY + bank}, kGround.value());
+  platform.FloodFill(kGroundFillStart, kGround.value(), kGround.value());
 
-  platform.Line({0, marker.y}, {kScreenRight, marker.y}, kMarker);
-  platform.Line({marker.x, 0}, {marker.x, kMarkerLineBottom}, kMarker);
-  platform.Circle(marker, kMarkerCircleRadius, kMarker);
-  platform.Line(marker, kSightCentre, kMarker);
+  platform.Line({0, marker.y}, {kScreenRight, marker.y}, kMarker.value());
+  platform.Line({marker.x, 0}, {marker.x, kMarkerLineBottom}, kMarker.value());
+  platform.Circle(marker, kMarkerCircleRadius, kMarker.value());
+  platform.Line(marker, kSightCentre, kMarker.value());
 
-  platform.Circle(kSightCentre, kSightDotRadius, kSight);
-  platform.Circle(kSightCentre, kSightRingRadius, kSight);
-  platform.Box(kSightTopLeft, kSightBottomRight, kSight);
+  platform.Circle(kSightCentre, kSightDotRadius, kSightColour.value());
+  platform.Circle(kSightCentre, kSightRingRadius, kSightColour.value());
+  platform.Box(kSightBox.topLeft, kSightBox.bottomRight, kSightColour.value());
 }
 
 void CaptureFrameKey(GameContext& context) {

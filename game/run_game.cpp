@@ -4,6 +4,7 @@
 #include "game/game.hpp"
 #include "screens/screens.hpp"
 #include "world/chance.hpp"
+#include "world/colours.hpp"
 
 namespace game {
 namespace {
@@ -67,7 +68,7 @@ void SetUpMission(GameContext& context) {
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();
-  platform.SetColours(15, 9);  // white text on a blue sky
+  platform.SetColours(world::Attribute::kWhite.value(), world::PaletteColour::kBlue.value());  // text on the sky
   context.scene = world::Scene::Mission;
 }
 

@@ -5,6 +5,7 @@
 
 #include "screens/screens.hpp"
 #include "world/chance.hpp"
+#include "world/colours.hpp"
 #include "world/effects.hpp"
 
 namespace screens {
@@ -12,17 +13,17 @@ namespace {
 
 struct TitleWord {
   std::string_view text;
-  int colour;
+  world::Attribute colour;
   float targetRow;
   float targetColumn;
 };
 
 // The banner: row 10 "QUERNLOK SOFTWARE" in columns 31..47, row 11 "FLIGHT SIMULATOR" in 32..47.
 constexpr std::array<TitleWord, 4> kTitleWords = {{
-    {"QUERNLOK", 11, 10, 31},
-    {"SOFTWARE", 11, 10, 40},
-    {"FLIGHT", 12, 11, 32},
-    {"SIMULATOR", 13, 11, 39},
+    {"QUERNLOK", world::Attribute::kLightCyan, 10, 31},
+    {"SOFTWARE", world::Attribute::kLightCyan, 10, 40},
+    {"FLIGHT", world::Attribute::kLightRed, 11, 32},
+    {"SIMULATOR", world::Attribute::kLightMagenta, 11, 39},
 }};
 
 // Where each word stands now, in the order of kTitleWords; always whole numbers.
@@ -41,9 +42,9 @@ constexpr long kBannerHoldCounts = 50000;
 
 constexpr int kFlashPasses = 5;
 constexpr int kFlashSweepLimit = 5500;
-constexpr int kFlashBackgrounds = 14;  // backgrounds 1..14
-constexpr int kTextForeground = 15;
-constexpr int kBlackBackground = 0;
+constexpr int kFlashBackgrounds = 14;  // palette colours 1..14
+constexpr world::Attribute kTextForeground = world::Attribute::kWhite;
+constexpr world::PaletteColour kBackground = world::PaletteColour::kBlack;
 
 void Scatter(platform::Platform& platform, TitleWordTable& table) {
   for (TitleWordPosition& position : table) {
@@ -69,7 +70,7 @@ void MoveWords(TitleWordTable& table) {
 // Later words print over earlier ones where they overlap.
 void DrawWords(platform::Platform& platform, const TitleWordTable& table) {
   for (std::size_t entry = 0; entry < table.size(); ++entry) {
-    platform.SetForeground(kTitleWords[entry].colour);
+    platform.SetForeground(kTitleWords[entry].colour.value());
     platform.Locate(platform::StoreToInt(table[entry].row), platform::StoreToInt(table[entry].column));
     platform.Print(kTitleWords[entry].text, platform::After::LineEnd);
   }
@@ -115,9 +116,9 @@ void FlashTitle(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   for (int pass = 0; pass < kFlashPasses; ++pass) {
     world::ShakeScreen(platform, kFlashSweepLimit);
-    platform.SetBackground(world::RandomWhole(platform, kFlashBackgrounds, 1));
+    platform.SetBackground(world::PaletteColour(world::RandomWhole(platform, kFlashBackgrounds, 1)).value());
   }
-  platform.SetColours(kTextForeground, kBlackBackground);
+  platform.SetColours(kTextForeground.value(), kBackground.value());
 }
 
 }  // namespace screens

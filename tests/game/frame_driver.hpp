@@ -25,8 +25,6 @@ struct FramesStopped {};
 
 class FrameDriver {
  public:
-  static constexpr platform::Point kSightCorner{280, 130};
-  static constexpr int kSightColour = 4;
   // A frame that polls this often is stuck (a pause or question nobody answers): the test fails.
   static constexpr long kMostPollsInAFrame = 50000;
 
@@ -59,7 +57,8 @@ class FrameDriver {
   void OnPoll(platform::Platform& platform) {
     const std::int64_t now = platform.nowNanoseconds();
     const std::int64_t onePoll = static_cast<std::int64_t>(platform::pacing::kHarnessPoll * 1e9 + 0.5);
-    const bool cockpitShown = platform.screen().At(kSightCorner.x, kSightCorner.y) == kSightColour;
+    const platform::Point corner = game::kSightBox.topLeft;
+    const bool cockpitShown = platform.screen().At(corner.x, corner.y) == game::kSightColour.value();
     if (lastPollAt_ && now - *lastPollAt_ > onePoll && cockpitShown) StartFrame(platform);
     if (!lastPollAt_) StartFrame(platform);
     lastPollAt_ = now;
