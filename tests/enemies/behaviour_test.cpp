@@ -63,7 +63,7 @@ TEST(UpdateEnemies, TheSharedCounterPacesWhoMovesIn) {
     SquadronBench bench;
     std::vector<world::Enemy> enemies;
     for (float bearing : c.bearings) enemies.push_back(MakeEnemy(bearing, 150, 30, kRinged));
-    bench.Place(enemies);
+    bench.PlaceEnemies(enemies);
     bench.context.mission.approachTicks = c.startTicks;
 
     std::string movers;
@@ -98,7 +98,7 @@ struct OneCall {
 void RunOneCall(SquadronBench& bench, const OneCall& c, std::int16_t startTicks) {
   bench.context.mission.heading = c.heading;
   bench.context.mission.approachTicks = startTicks;
-  bench.Place({c.before});
+  bench.PlaceEnemies({c.before});
   bench.StartRecording();
   enemies::UpdateEnemies(bench.context);
   const world::Enemy& enemy = bench.context.enemies[1];
@@ -187,7 +187,7 @@ TEST(UpdateEnemies, DriftFollowsTheHorizonWithinTheHeightLimits) {
     for (float bearing : {kSideBearing, 60.0f, 120.0f}) {
       SquadronBench bench;
       bench.context.mission.horizonY = c.horizonY;
-      bench.Place({MakeEnemy(bearing, c.screenY, 30, kRinged)});
+      bench.PlaceEnemies({MakeEnemy(bearing, c.screenY, 30, kRinged)});
       enemies::UpdateEnemies(bench.context);
       EXPECT_EQ(bench.context.enemies[1].screenY, c.expected)
           << "horizon " << c.horizonY << " screenY " << c.screenY << " bearing " << bearing;
@@ -200,7 +200,7 @@ TEST(UpdateEnemies, DriftFollowsTheHorizonWithinTheHeightLimits) {
 TEST(UpdateEnemies, AnEnemyAtTheSeamJumpsBetween65And5) {
   SquadronBench bench;
   bench.context.mission.approachTicks = 3;
-  bench.Place({MakeEnemy(65, 150, 1, kRinged)});
+  bench.PlaceEnemies({MakeEnemy(65, 150, 1, kRinged)});
   bench.StartRecording();
   const std::vector<float> bearings = {5, 65, 5, 65, 5, 65, 5, 65};
   for (std::size_t call = 0; call < bearings.size(); ++call) {

@@ -39,7 +39,7 @@ TEST(EnemyFire, EveryEnemyBehindFiresWhenTheOddsAreOne) {
     mission.enemyFireOdds = 1;
     mission.statusMessage = "FIRING!!";
     mission.messageAge = 7;
-    bench.Place(squadron);
+    bench.PlaceEnemies(squadron);
     bench.StartRecording();
     enemies::UpdateEnemies(bench.context);
 
@@ -120,7 +120,7 @@ TEST(EnemyFire, TheFirstDrawDecidesWithOneChanceInTheOdds) {
   world::MissionState& mission = bench.context.mission;
   mission.enemyFireOdds = 3;
   mission.health = 30000;
-  bench.Place({MakeEnemy(120, 150, 50, 1)});
+  bench.PlaceEnemies({MakeEnemy(120, 150, 50, 1)});
   int fired = 0, held = 0;
   for (int frame = 0; frame < 60; ++frame) {
     bench.platform.AdvanceTime(0.06);  // the frame's wait moves the clock on

@@ -44,7 +44,7 @@ TEST(DrawRadar, TheScopeAloneWhenNoEnemyIsAlive) {
   };
   for (const auto& squadron : squadrons) {
     SquadronBench bench;
-    bench.Place(squadron);
+    bench.PlaceEnemies(squadron);
     bench.StartRecording();
     enemies::DrawRadar(bench.context);
     for (const Pixel& p : scope) EXPECT_EQ(bench.platform.screen().At(p.x, p.y), p.colour) << p.x << "," << p.y;
@@ -98,7 +98,7 @@ TEST(DrawRadar, EachSectorWhoseWindowHoldsTheBearingGetsABlip) {
     SCOPED_TRACE(name);
     SquadronBench bench;
     bench.context.mission.heading = c.heading;
-    bench.Place(c.squadron);
+    bench.PlaceEnemies(c.squadron);
     bench.StartRecording();
     enemies::DrawRadar(bench.context);
 

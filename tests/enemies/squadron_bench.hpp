@@ -5,16 +5,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/state.hpp"
 #include "platform/clock.hpp"
 #include "platform/numbers.hpp"
 #include "platform/random.hpp"
 #include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace enemies_test {
 
 class ClockRecordingBackend : public platform::VirtualBackend {
  public:
+  using VirtualBackend::VirtualBackend;
   double TrueTimeOfDay(const platform::Platform& platform) override {
     const double time = VirtualBackend::TrueTimeOfDay(platform);
     readings.push_back(time);
@@ -23,7 +24,7 @@ class ClockRecordingBackend : public platform::VirtualBackend {
   std::vector<double> readings;
 };
 
-struct SquadronBench {
+struct SquadronBench : test_support::BasicGameMachine<ClockRecordingBackend> {
   SquadronBench() {
     platform.OpenScreen();
     world::MissionState& mission = context.mission;
@@ -31,13 +32,6 @@ struct SquadronBench {
     mission.horizonY = 150;  // no drift
     mission.health = 100;
     mission.enemyFireOdds = 32767;  // firing is left to the tests that ask for it
-  }
-
-  void Place(const std::vector<world::Enemy>& enemies) {
-    context.enemies = world::EnemyTable(static_cast<int>(enemies.size()));
-    for (int slot = 1; slot <= static_cast<int>(enemies.size()); ++slot) {
-      context.enemies[slot] = enemies[static_cast<std::size_t>(slot - 1)];
-    }
   }
 
   void StartRecording() {
@@ -69,15 +63,6 @@ struct SquadronBench {
     return count;
   }
 
-  int PixelsOfColour(int colour) const {
-    int count = 0;
-    for (std::uint8_t attribute : platform.screen().pixels()) count += attribute == colour;
-    return count;
-  }
-
-  ClockRecordingBackend backend;
-  platform::Platform platform{backend};
-  world::GameContext context{platform};
   std::uint32_t seedBefore = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "game/game.hpp"
 #include "platform/pacing.hpp"
 #include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace game_test {
 
@@ -88,14 +89,11 @@ class FrameDriver {
 
 // A mission context whose enemies cannot interfere: one slot, already destroyed, so the
 // mission is neither won nor lost by itself.
-struct QuietMission {
-  platform::VirtualBackend backend;
-  platform::Platform platform{backend};
-  world::GameContext context{platform};
+struct QuietMission : test_support::GameMachine {
   FrameDriver driver{backend};
 
   explicit QuietMission(double clockStart = platform::VirtualBackend::kDefaultClockStart)
-      : backend(clockStart) {
+      : test_support::GameMachine(clockStart) {
     game::SetUpMission(context);
     context.enemies = world::EnemyTable(1);
   }

@@ -6,16 +6,11 @@
 #include <set>
 
 #include "game/game.hpp"
-#include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace {
 
-struct Machine {
-  explicit Machine(double clockStart = platform::VirtualBackend::kDefaultClockStart) : backend(clockStart) {}
-  platform::VirtualBackend backend;
-  platform::Platform platform{backend};
-  world::GameContext context{platform};
-};
+using Machine = test_support::GameMachine;
 
 TEST(MissionSetUp, EachLevelGetsItsEnemiesAndFireOdds) {
   struct Case {

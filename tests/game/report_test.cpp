@@ -5,16 +5,15 @@
 #include <map>
 
 #include "game/game.hpp"
-#include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace {
 
 using Value = platform::GameReport::Value;
 
 TEST(ReportGame, NamesEveryFieldAndListsTheMissionsEnemies) {
-  platform::VirtualBackend backend;
-  platform::Platform platform(backend);
-  world::GameContext context(platform);
+  test_support::GameMachine machine;
+  world::GameContext& context = machine.context;
   world::MissionState& m = context.mission;
   m.level = 7;
   m.enemyFireOdds = 30;
@@ -62,9 +61,8 @@ TEST(ReportGame, NamesEveryFieldAndListsTheMissionsEnemies) {
 }
 
 TEST(ReportGame, BeforeAnyMissionThereAreNoEnemies) {
-  platform::VirtualBackend backend;
-  platform::Platform platform(backend);
-  world::GameContext context(platform);
+  test_support::GameMachine machine;
+  world::GameContext& context = machine.context;
   const platform::GameReport report = game::ReportGame(context);
   EXPECT_TRUE(report.enemies.empty());
   const auto count = std::find_if(report.mission.begin(), report.mission.end(),

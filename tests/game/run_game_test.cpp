@@ -4,16 +4,13 @@
 #include <functional>
 
 #include "game/game.hpp"
-#include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace {
 
 // Runs the game with a hook at every poll until the hook ends it, failing if it never does.
-struct Program {
+struct Program : test_support::GameMachine {
   static constexpr long kPollsBeforeGivingUp = 200000;
-  platform::VirtualBackend backend;
-  platform::Platform platform{backend};
-  world::GameContext context{platform};
   long polls = 0;
   bool finished = false;
 
