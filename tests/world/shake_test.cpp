@@ -14,7 +14,7 @@ namespace {
 TEST(ShakeScreen, TwoWritesAStepAndTwoToRestore) {
   for (int sweepLimit : {1, 255, 256, 2500, 5500}) {
     test_support::GameMachine machine;
-  machine.platform.OpenScreen();
+    machine.platform.OpenScreen();
     const std::int64_t before = machine.platform.nowNanoseconds();
     world::ShakeScreen(machine.platform, sweepLimit);
     const double writes = static_cast<double>(machine.platform.nowNanoseconds() - before) * 1e-9 /
