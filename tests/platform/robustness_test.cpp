@@ -9,6 +9,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/platform.hpp"
 #include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace {
 
@@ -82,8 +83,8 @@ TEST(BadInput, TenThousandCharactersTypedFifteenAtATimeKeepTheLineAt255) {
 }
 
 TEST(BadInput, TheLargestLevelSetsUpThirtyEnemiesAtOddsTwentyAndPlays) {
-  Machine machine;
-  world::GameContext context(machine.platform);
+  test_support::GameMachine machine;
+  world::GameContext& context = machine.context;
   context.mission.level = INT16_MAX;
   game::SetUpMission(context);
   EXPECT_EQ(context.mission.level, INT16_MAX);
