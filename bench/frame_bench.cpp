@@ -16,11 +16,11 @@ constexpr double kFrameBudgetSeconds = 0.3e-3;
 
 // Ten enemies spread across the view at ranges 1 to 10 (the largest drawings), of both kinds,
 // and the other twenty around the circle, two of them in the sector behind, where they may fire.
-void PlaceEnemies(game::GameContext& context) {
-  game::EnemyTable& enemies = context.enemies;
+void PlaceEnemies(world::GameContext& context) {
+  world::EnemyTable& enemies = context.enemies;
   const int heading = context.mission.heading;
   for (int slot = 1; slot <= kEnemiesInView; ++slot) {
-    game::Enemy& enemy = enemies[slot];
+    world::Enemy& enemy = enemies[slot];
     enemy.bearing = static_cast<float>(heading - 10 + 2 * slot - 1);
     enemy.screenY = static_cast<float>(80 + 20 * slot);
     enemy.range = static_cast<float>(slot);
@@ -31,7 +31,7 @@ void PlaceEnemies(game::GameContext& context) {
   constexpr int kFirstRightBearing = 73;
   constexpr int kBearingStep = 5;
   for (int k = 0; k < enemies.size() - kEnemiesInView; ++k) {
-    game::Enemy& enemy = enemies[kEnemiesInView + 1 + k];
+    world::Enemy& enemy = enemies[kEnemiesInView + 1 + k];
     const int side = k % 2 == 0 ? kFirstLeftBearing : kFirstRightBearing;
     enemy.bearing = static_cast<float>(side + kBearingStep * (k / 2));
     enemy.screenY = static_cast<float>(60 + 10 * k);
@@ -43,12 +43,12 @@ void PlaceEnemies(game::GameContext& context) {
 void WholeFrame(benchmark::State& state) {
   platform::VirtualBackend backend;
   platform::Platform machine(backend);
-  game::GameContext context(machine);
+  world::GameContext context(machine);
   context.mission.level = kLevel;
   game::SetUpMission(context);
   PlaceEnemies(context);
-  const game::MissionState startMission = context.mission;
-  const game::EnemyTable startEnemies = context.enemies;
+  const world::MissionState startMission = context.mission;
+  const world::EnemyTable startEnemies = context.enemies;
   if (startEnemies.size() != 30) {
     state.SkipWithError("level 15 should bring 30 enemies");
     return;

@@ -4,14 +4,16 @@
 #include <string_view>
 
 #include "enemies/enemies.hpp"
-#include "game/chance.hpp"
-#include "enemies/status.hpp"
+#include "kinds.hpp"
+#include "world/chance.hpp"
+#include "world/effects.hpp"
+#include "world/int16.hpp"
 
 namespace enemies {
 namespace {
 
-using game::Enemy;
-using game::MissionState;
+using world::Enemy;
+using world::MissionState;
 using platform::Point;
 
 // Bearings lie on a circle of 0..120.
@@ -22,10 +24,6 @@ constexpr int kBehindOffset = 60;
 // One counter shared by every enemy in front paces their approach: each of them advances it,
 // and the one that takes it past this value moves in and sets it back to 0.
 constexpr std::int16_t kApproachTicksLimit = 3;
-constexpr float kRingedClosingStep = 1.0f;
-constexpr float kDiscClosingStep = 2.0f;
-constexpr float kRingedFallingBackStep = 3.0f;
-constexpr float kDiscFallingBackStep = 2.0f;
 constexpr float kLargestRange = 50.0f;
 // Below this range the enemy flies past the player.
 constexpr float kPassingRange = 1.0f;
@@ -51,47 +49,39 @@ constexpr int kBlobSmallestSize = 20;
 constexpr int kShotShakeSweep = 2500;
 
 void CloseIn(MissionState& mission, Enemy& enemy) {
-  if (!game::IsInView(enemy.bearing, mission.heading)) return;
-  mission.approachTicks = static_cast<std::int16_t>(mission.approachTicks + 1);
+  if (!world::IsInView(enemy.bearing, mission.heading)) return;
+  world::AddWrapping(mission.approachTicks, 1);
   if (mission.approachTicks <= kApproachTicksLimit) return;
   mission.approachTicks = 0;
-  if (enemy.status == kRingedKind) {
-    enemy.range -= kRingedClosingStep;
-  } else if (enemy.status == kDiscKind) {
-    enemy.range -= kDiscClosingStep;
-  }
+  if (const EnemyKind* kind = FindKind(enemy.status)) enemy.range -= kind->closingStep;
 }
 
 void DrawBlobAnywhere(platform::Platform& platform) {
   // Three draws, in this order: centre x, centre y, size.
-  const int x = game::DrawWhole(platform, kBlobXSpread, 1);
-  const int y = game::DrawWhole(platform, kBlobYSpread, 1);
-  const int size = game::DrawWhole(platform, kBlobSizeSpread, kBlobSmallestSize);
-  DrawExplosionBlob(platform, {x, y}, size);
+  const int x = world::RandomWhole(platform, kBlobXSpread, 1);
+  const int y = world::RandomWhole(platform, kBlobYSpread, 1);
+  const int size = world::RandomWhole(platform, kBlobSizeSpread, kBlobSmallestSize);
+  world::DrawExplosionBlob(platform, {x, y}, size);
 }
 
-void FireAtPlayer(game::GameContext& context) {
+void FireAtPlayer(world::GameContext& context) {
   MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
-  const int damage = game::DrawWhole(platform, kDamageSpread, 1);
+  const int damage = world::RandomWhole(platform, kDamageSpread, 1);
   // Health is not limited here: the frame loop acts on it.
-  mission.health = static_cast<std::int16_t>(mission.health - damage);
+  world::AddWrapping(mission.health, -damage);
   mission.statusMessage = std::string(kFiredUponMessage);
   mission.messageAge = kFreshMessageAge;
   platform.Locate(1, 1);
   platform.Print(kFiredUponMessage, platform::After::LineEnd);
   for (int blob = 1; blob <= kBlobsPerShot; ++blob) DrawBlobAnywhere(platform);
-  ShakeScreen(platform, kShotShakeSweep);
+  world::ShakeScreen(platform, kShotShakeSweep);
 }
 
-void FallBackAndFire(game::GameContext& context, Enemy& enemy) {
-  if (enemy.status == kRingedKind) {
-    enemy.range += kRingedFallingBackStep;
-  } else if (enemy.status == kDiscKind) {
-    enemy.range += kDiscFallingBackStep;
-  }
-  // One chance in enemyFireOdds, whatever the range.
-  const bool fires = game::DrawWhole(context.platform, context.mission.enemyFireOdds, 1) == 1;
+void FallBackAndFire(world::GameContext& context, Enemy& enemy) {
+  if (const EnemyKind* kind = FindKind(enemy.status)) enemy.range += kind->fallingBackStep;
+  // At any range.
+  const bool fires = world::OneChanceIn(context.platform, context.mission.enemyFireOdds);
   if (fires) FireAtPlayer(context);
 }
 
@@ -109,7 +99,7 @@ void LimitHeight(Enemy& enemy) {
 // and until then passes again on every call.
 void PassIfTooClose(Enemy& enemy) {
   if (!(enemy.range < kPassingRange)) return;
-  enemy.status = enemy.status == kRingedKind ? kDiscKind : kRingedKind;
+  enemy.status = enemy.status == world::kRingedKind ? world::kDiscKind : world::kRingedKind;
   enemy.bearing += kPassingJump;
   if (enemy.bearing > static_cast<float>(kBearingCircle)) enemy.bearing -= static_cast<float>(kBearingCircle);
 }
@@ -120,21 +110,18 @@ void LimitRange(Enemy& enemy) {
 
 }  // namespace
 
-std::int16_t SectorCentre(const game::MissionState& mission, int offset) {
+std::int16_t SectorCentre(const world::MissionState& mission, int offset) {
   int centre = mission.heading + offset;
   if (centre > kBearingCircle) centre -= kBearingCircle;
   return static_cast<std::int16_t>(centre);
 }
 
-void UpdateEnemies(game::GameContext& context) {
+void UpdateEnemies(world::GameContext& context) {
   MissionState& mission = context.mission;
   const std::int16_t behind = SectorCentre(mission, kBehindOffset);
-  const int slots = mission.enemyCount;
-  for (int slot = 1; slot <= slots; ++slot) {
-    Enemy& enemy = context.enemies[slot];
-    if (enemy.status == kDestroyed) continue;
+  for (Enemy& enemy : context.enemies.Live()) {
     CloseIn(mission, enemy);
-    if (game::IsInView(enemy.bearing, behind)) FallBackAndFire(context, enemy);
+    if (world::IsInView(enemy.bearing, behind)) FallBackAndFire(context, enemy);
     Drift(mission, enemy);
     LimitHeight(enemy);
     PassIfTooClose(enemy);

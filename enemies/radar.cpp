@@ -3,26 +3,27 @@
 #include <array>
 
 #include "enemies/enemies.hpp"
-#include "game/chance.hpp"
-#include "enemies/status.hpp"
+#include "world/chance.hpp"
+#include "world/colours.hpp"
 
 namespace enemies {
 namespace {
 
 using platform::Point;
+using world::Attribute;
 
 constexpr Point kScopeCentre{610, 20};
 constexpr int kScopeOuterRadius = 22;
 constexpr int kScopeInnerRadius = 21;
-constexpr int kScopeRimColour = 14;
-constexpr int kScopeLineColour = 9;
+constexpr Attribute kScopeRimColour = Attribute::kYellow;
+constexpr Attribute kScopeLineColour = Attribute::kLightBlue;
 // The three lines across the scope, in the order they are drawn.
 constexpr std::array<std::array<Point, 2>, 3> kScopeLines = {{
     {{{590, 20}, {630, 20}}},
     {{{600, 7}, {620, 33}}},
     {{{600, 33}, {620, 7}}},
 }};
-constexpr int kBlipColour = 12;
+constexpr Attribute kBlipColour = Attribute::kLightRed;
 
 struct Sector {
   bool ahead;      // the window about the heading itself
@@ -42,32 +43,29 @@ constexpr std::array<Sector, 6> kSectors = {{
 }};
 
 void DrawScope(platform::Platform& platform) {
-  platform.Circle(kScopeCentre, kScopeOuterRadius, kScopeRimColour);
-  platform.Circle(kScopeCentre, kScopeInnerRadius, kScopeRimColour);
-  for (const auto& line : kScopeLines) platform.Line(line[0], line[1], kScopeLineColour);
+  platform.Circle(kScopeCentre, kScopeOuterRadius, kScopeRimColour.value());
+  platform.Circle(kScopeCentre, kScopeInnerRadius, kScopeRimColour.value());
+  for (const auto& line : kScopeLines) platform.Line(line[0], line[1], kScopeLineColour.value());
 }
 
 void DrawBlip(platform::Platform& platform, const Sector& sector) {
   // The x scatter is drawn before the y scatter.
-  const int dx = game::DrawWhole(platform, sector.spread, sector.least);
-  const int dy = game::DrawWhole(platform, sector.spread, sector.least);
-  platform.SetPixel({sector.base.x + dx, sector.base.y + dy}, kBlipColour);
+  const int dx = world::RandomWhole(platform, sector.spread, sector.least);
+  const int dy = world::RandomWhole(platform, sector.spread, sector.least);
+  platform.SetPixel({sector.base.x + dx, sector.base.y + dy}, kBlipColour.value());
 }
 
 }  // namespace
 
-void DrawRadar(game::GameContext& context) {
-  const game::MissionState& mission = context.mission;
+void DrawRadar(world::GameContext& context) {
+  const world::MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
   DrawScope(platform);
-  const int slots = mission.enemyCount;
-  for (int slot = 1; slot <= slots; ++slot) {
-    const game::Enemy& enemy = context.enemies[slot];
-    if (enemy.status == kDestroyed) continue;
+  for (const world::Enemy& enemy : context.enemies.Live()) {
     // Each sector on its own: an enemy on the boundary of two gets a blip in both.
     for (const Sector& sector : kSectors) {
       const int centre = sector.ahead ? mission.heading : SectorCentre(mission, sector.offset);
-      if (game::IsInView(enemy.bearing, centre)) DrawBlip(platform, sector);
+      if (world::IsInView(enemy.bearing, centre)) DrawBlip(platform, sector);
     }
   }
 }

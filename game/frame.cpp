@@ -4,15 +4,18 @@
 #include <string>
 
 #include "enemies/enemies.hpp"
-#include "game/chance.hpp"
 #include "game/game.hpp"
 #include "platform/keyboard.hpp"
+#include "world/chance.hpp"
+#include "world/int16.hpp"
 
 namespace game {
 namespace {
 
 using platform::After;
 using platform::Point;
+using world::AddWrapping;
+using world::Attribute;
 
 // --- HUD ---
 constexpr int kHudBlankWidth = 39;  // wipes the rest of a longer message from before
@@ -23,12 +26,8 @@ constexpr std::int16_t kNoMessageAgeing = -1;
 constexpr int kScreenRight = 640;
 constexpr Point kGroundFillStart{320, 349};  // bottom centre, always below the horizon
 constexpr int kMarkerLineBottom = 400;
-constexpr Point kSightCentre{320, 150};
-constexpr Point kSightTopLeft{280, 130};
-constexpr Point kSightBottomRight{360, 170};
-constexpr int kGround = 2;
-constexpr int kMarker = 15;
-constexpr int kSight = 4;
+constexpr Attribute kGround = Attribute::kGreen;
+constexpr Attribute kMarker = Attribute::kWhite;
 constexpr int kMarkerCircleRadius = 5;
 constexpr int kSightDotRadius = 2;
 constexpr int kSightRingRadius = 20;
@@ -59,11 +58,6 @@ constexpr std::int16_t kTurnTicksBeforeAStep = 2;  // turnTicks above this turns
 constexpr std::int16_t kBankLimit = 50;
 constexpr std::int16_t kDriftLimit = 1;
 
-template <typename T>
-void Add(std::int16_t& field, T amount) {
-  field = static_cast<std::int16_t>(field + amount);
-}
-
 // The scan code of an arrow key, or 0 for any other key. A one-character key never counts, so
 // the capital letters H, P, M and K typed as letters are not arrows.
 char ArrowScanCode(const std::string& key) {
@@ -71,23 +65,23 @@ char ArrowScanCode(const std::string& key) {
   return key[1];
 }
 
-void ApplyArrowKey(MissionState& mission) {
+void ApplyArrowKey(world::MissionState& mission) {
   switch (ArrowScanCode(mission.frameKey)) {
-    case platform::scan::kUp: Add(mission.horizonY, -kPitchStep); break;
-    case platform::scan::kDown: Add(mission.horizonY, kPitchStep); break;
+    case platform::scan::kUp: AddWrapping(mission.horizonY, -kPitchStep); break;
+    case platform::scan::kDown: AddWrapping(mission.horizonY, kPitchStep); break;
     case platform::scan::kRight:
-      Add(mission.planeVelX, -1);
-      Add(mission.bank, -kBankStep);
+      AddWrapping(mission.planeVelX, -1);
+      AddWrapping(mission.bank, -kBankStep);
       break;
     case platform::scan::kLeft:
-      Add(mission.planeVelX, 1);
-      Add(mission.bank, kBankStep);
+      AddWrapping(mission.planeVelX, 1);
+      AddWrapping(mission.bank, kBankStep);
       break;
     default: break;
   }
 }
 
-void Autolevel(MissionState& mission) {
+void Autolevel(world::MissionState& mission) {
   mission.statusMessage = "Autolevel systems have readjusted course...";
   mission.messageAge = kAutolevelMessageAge;
   mission.planeX = kCentreX;
@@ -124,41 +118,41 @@ bool ApplyLetterCommand(GameContext& context) {
   return false;
 }
 
-void LimitPlaneX(MissionState& mission) {
+void LimitPlaneX(world::MissionState& mission) {
   if (mission.planeX < kPlaneXLowest) mission.planeX = kPlaneXLowest;
   if (mission.planeX > kPlaneXHighest) mission.planeX = kPlaneXHighest;
 }
 
-void LimitHorizon(MissionState& mission) {
+void LimitHorizon(world::MissionState& mission) {
   if (mission.horizonY > kHorizonYHighest) mission.horizonY = kHorizonYHighest;
   if (mission.horizonY < kHorizonYLowest) mission.horizonY = kHorizonYLowest;
 }
 
 // The heading is wrapped before the turn, so a turn past either end reads −1 or 121 for a frame.
-void WrapHeading(MissionState& mission) {
+void WrapHeading(world::MissionState& mission) {
   if (mission.heading < kHeadingLowest) mission.heading = kHeadingHighest;
   if (mission.heading > kHeadingHighest) mission.heading = kHeadingLowest;
 }
 
 // While banked beyond ±5 the plane turns one unit every third frame, whatever the bank's size.
-void Turn(MissionState& mission) {
+void Turn(world::MissionState& mission) {
   if (mission.bank > kBankTurnThreshold) {
-    Add(mission.turnTicks, 1);
+    AddWrapping(mission.turnTicks, 1);
     if (mission.turnTicks > kTurnTicksBeforeAStep) {
-      Add(mission.heading, 1);
+      AddWrapping(mission.heading, 1);
       mission.turnTicks = 0;
     }
   }
   if (mission.bank < -kBankTurnThreshold) {
-    Add(mission.turnTicks, 1);
+    AddWrapping(mission.turnTicks, 1);
     if (mission.turnTicks > kTurnTicksBeforeAStep) {
-      Add(mission.heading, -1);
+      AddWrapping(mission.heading, -1);
       mission.turnTicks = 0;
     }
   }
 }
 
-void LimitBankAndDrift(MissionState& mission) {
+void LimitBankAndDrift(world::MissionState& mission) {
   if (mission.bank > kBankLimit) mission.bank = kBankLimit;
   if (mission.bank < -kBankLimit) mission.bank = -kBankLimit;
   if (mission.planeVelX > kDriftLimit) mission.planeVelX = kDriftLimit;
@@ -169,7 +163,7 @@ void LimitBankAndDrift(MissionState& mission) {
 
 void DrawHud(GameContext& context) {
   platform::Platform& platform = context.platform;
-  MissionState& mission = context.mission;
+  world::MissionState& mission = context.mission;
 
   platform.Locate(1, 1);
   platform.Print(mission.statusMessage, After::ZoneMove);
@@ -179,13 +173,13 @@ void DrawHud(GameContext& context) {
   platform.Print("Health: ", After::Nothing);
   platform.PrintNumber(mission.health, After::Nothing);
   platform.Print(" Enemies left: ", After::Nothing);
-  platform.PrintNumber(mission.enemyCount - mission.kills, After::Nothing);
+  platform.PrintNumber(context.enemies.size() - mission.kills, After::Nothing);
   platform.Print("  Level: ", After::Nothing);
   platform.PrintNumber(mission.level, After::LineEnd);
 
   // Aged after printing, so a message set with age a shows in the next 20 − a frames.
   if (mission.messageAge >= 0) {
-    Add(mission.messageAge, 1);
+    AddWrapping(mission.messageAge, 1);
     if (mission.messageAge == kMessageLifetime) {
       mission.messageAge = kNoMessageAgeing;
       mission.statusMessage.clear();
@@ -195,28 +189,28 @@ void DrawHud(GameContext& context) {
 
 void DrawCockpit(GameContext& context) {
   platform::Platform& platform = context.platform;
-  const MissionState& mission = context.mission;
+  const world::MissionState& mission = context.mission;
   const int horizonY = mission.horizonY;
   const int bank = mission.bank;
   const Point marker{mission.planeX, mission.planeY};
 
   // The horizon crosses the centre column at horizonY; the ground fills everything below it.
-  platform.Line({0, horizonY - bank}, {kScreenRight, horizonY + bank}, kGround);
-  platform.FloodFill(kGroundFillStart, kGround, kGround);
+  platform.Line({0, horizonY - bank}, {kScreenRight, horizonY + bank}, kGround.value());
+  platform.FloodFill(kGroundFillStart, kGround.value(), kGround.value());
 
-  platform.Line({0, marker.y}, {kScreenRight, marker.y}, kMarker);
-  platform.Line({marker.x, 0}, {marker.x, kMarkerLineBottom}, kMarker);
-  platform.Circle(marker, kMarkerCircleRadius, kMarker);
-  platform.Line(marker, kSightCentre, kMarker);
+  platform.Line({0, marker.y}, {kScreenRight, marker.y}, kMarker.value());
+  platform.Line({marker.x, 0}, {marker.x, kMarkerLineBottom}, kMarker.value());
+  platform.Circle(marker, kMarkerCircleRadius, kMarker.value());
+  platform.Line(marker, kSightCentre, kMarker.value());
 
-  platform.Circle(kSightCentre, kSightDotRadius, kSight);
-  platform.Circle(kSightCentre, kSightRingRadius, kSight);
-  platform.Box(kSightTopLeft, kSightBottomRight, kSight);
+  platform.Circle(kSightCentre, kSightDotRadius, kSightColour.value());
+  platform.Circle(kSightCentre, kSightRingRadius, kSightColour.value());
+  platform.Box(kSightBox.topLeft, kSightBox.bottomRight, kSightColour.value());
 }
 
 void CaptureFrameKey(GameContext& context) {
   platform::Platform& platform = context.platform;
-  MissionState& mission = context.mission;
+  world::MissionState& mission = context.mission;
   mission.frameKey.clear();
   const float start = platform.Clock();
   for (;;) {
@@ -233,7 +227,7 @@ void CaptureFrameKey(GameContext& context) {
 
 MissionOutcome RunFrames(GameContext& context) {
   platform::Platform& platform = context.platform;
-  MissionState& mission = context.mission;
+  world::MissionState& mission = context.mission;
   for (;;) {
     // Shows at once what the previous frame drew after its clear (tracers, explosions, bursts).
     platform.ShowNow();
@@ -244,8 +238,8 @@ MissionOutcome RunFrames(GameContext& context) {
     CaptureFrameKey(context);
     platform.Clear();
 
-    mission.turbulenceX = static_cast<std::int16_t>(DrawWhole(platform, 5, -2));
-    Add(mission.planeX, mission.turbulenceX);
+    mission.turbulenceX = static_cast<std::int16_t>(world::RandomWhole(platform, 5, -2));
+    AddWrapping(mission.planeX, mission.turbulenceX);
     ApplyArrowKey(mission);
     if (ApplyLetterCommand(context)) return MissionOutcome::Quit;
     if (mission.frameKey == kFireKey) FireGuns(context);
@@ -254,7 +248,7 @@ MissionOutcome RunFrames(GameContext& context) {
     // The enemies see horizonY as the keys left it, before its limits.
     enemies::UpdateEnemies(context);
 
-    Add(mission.planeX, mission.planeVelX);
+    AddWrapping(mission.planeX, mission.planeVelX);
     mission.planeY = mission.horizonY;  // taken before the limit: the marker may lie off screen
     LimitHorizon(mission);
     WrapHeading(mission);
@@ -262,7 +256,7 @@ MissionOutcome RunFrames(GameContext& context) {
     LimitBankAndDrift(mission);
 
     if (mission.health <= 0) return MissionOutcome::Defeat;
-    if (mission.enemyCount - mission.kills <= 0) return MissionOutcome::Victory;
+    if (context.enemies.size() - mission.kills <= 0) return MissionOutcome::Victory;
   }
 }
 

@@ -3,80 +3,68 @@
 #include <array>
 
 #include "game/game.hpp"
+#include "world/int16.hpp"
 
 namespace game {
 namespace {
 
 using platform::After;
 using platform::Point;
-
-// The gun sight's box, all four bounds included; the cockpit draws the same box.
-constexpr int kSightLeft = 280;
-constexpr int kSightRight = 360;
-constexpr int kSightTop = 130;
-constexpr int kSightBottom = 170;
-constexpr Point kSightCentre{320, 150};
+using world::Attribute;
 
 constexpr std::int16_t kFiringMessageAge = 5;
 constexpr std::int16_t kHitMessageAge = 0;
 
 // Fifty ring pairs, red at the odd radii 1..99 and yellow at the even radii 2..100.
 constexpr int kExplosionLastRadius = 100;
-constexpr int kExplosionRed = 4;
-constexpr int kExplosionYellow = 14;
+constexpr Attribute kExplosionRed = Attribute::kRed;
+constexpr Attribute kExplosionYellow = Attribute::kYellow;
 
 struct Tracer {
   Point start;
-  int colour;
+  Attribute colour;
 };
 // White, red, white on each side, in the order they are drawn.
 constexpr std::array<Tracer, 6> kTracers = {{
-    {{50, 400}, 15},
-    {{590, 400}, 15},
-    {{55, 400}, 4},
-    {{585, 400}, 4},
-    {{60, 400}, 15},
-    {{580, 400}, 15},
+    {{50, 400}, Attribute::kWhite},
+    {{590, 400}, Attribute::kWhite},
+    {{55, 400}, Attribute::kRed},
+    {{585, 400}, Attribute::kRed},
+    {{60, 400}, Attribute::kWhite},
+    {{580, 400}, Attribute::kWhite},
 }};
-
-bool InsideSight(int x, int y) {
-  return kSightLeft <= x && x <= kSightRight && kSightTop <= y && y <= kSightBottom;
-}
 
 void DrawExplosion(platform::Platform& platform, Point centre) {
   for (int radius = 1; radius <= kExplosionLastRadius; radius += 2) {
-    platform.Circle(centre, radius, kExplosionRed);
-    platform.Circle(centre, radius + 1, kExplosionYellow);
+    platform.Circle(centre, radius, kExplosionRed.value());
+    platform.Circle(centre, radius + 1, kExplosionYellow.value());
   }
 }
 
 }  // namespace
 
 void FireGuns(GameContext& context) {
-  MissionState& mission = context.mission;
+  world::MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
   mission.statusMessage = "FIRING!!";
   mission.messageAge = kFiringMessageAge;
 
-  const int slots = mission.enemyCount;
-  for (int slot = 1; slot <= slots; ++slot) {
-    Enemy& enemy = context.enemies[slot];
-    if (enemy.status == 0) continue;
-    if (!IsInView(enemy.bearing, mission.heading)) continue;
-    const int x = BearingToScreenX(mission, enemy.bearing);
+  for (world::Enemy& enemy : context.enemies.Live()) {
+    if (!world::IsInView(enemy.bearing, mission.heading)) continue;
+    const int x = world::BearingToScreenX(mission, enemy.bearing);
     const int y = static_cast<std::int16_t>(platform::StoreToInt(enemy.screenY));
-    if (!InsideSight(x, y)) continue;
+    if (!kSightBox.Contains({x, y})) continue;
 
     platform.Locate(1, 1);
     platform.Print("YOU HIT HIM!", After::LineEnd);
-    ++mission.kills;
+    world::AddWrapping(mission.kills, 1);
     DrawExplosion(platform, {x, y});
     mission.statusMessage = "YOU HIT HIM!";
     mission.messageAge = kHitMessageAge;
-    enemy.status = 0;
+    enemy.status = world::kDestroyed;
   }
 
-  for (const Tracer& tracer : kTracers) platform.Line(tracer.start, kSightCentre, tracer.colour);
+  for (const Tracer& tracer : kTracers) platform.Line(tracer.start, kSightCentre, tracer.colour.value());
 }
 
 }  // namespace game

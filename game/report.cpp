@@ -1,19 +1,17 @@
 // What the harness's `state` command shows of the game: the scene, every game-wide variable
 // under its own name, and the enemies of the current mission.
-#include <algorithm>
-
 #include "game/game.hpp"
 
 namespace game {
 
 platform::GameReport ReportGame(const GameContext& context) {
-  const MissionState& m = context.mission;
+  const world::MissionState& m = context.mission;
   platform::GameReport report;
-  report.scene = SceneName(context.scene);
-  auto whole = [](std::int16_t value) { return platform::GameReport::Value{static_cast<long>(value)}; };
+  report.scene = world::SceneName(context.scene);
+  auto whole = [](long value) { return platform::GameReport::Value{value}; };
   report.mission = {
       {"level", whole(m.level)},
-      {"enemyCount", whole(m.enemyCount)},
+      {"enemyCount", whole(context.enemies.size())},
       {"enemyFireOdds", whole(m.enemyFireOdds)},
       {"health", whole(m.health)},
       {"kills", whole(m.kills)},
@@ -30,10 +28,8 @@ platform::GameReport ReportGame(const GameContext& context) {
       {"frameKey", m.frameKey},
       {"turbulenceX", whole(m.turbulenceX)},
   };
-  // Before the first mission the table is empty while enemyCount is still 0; never read past it.
-  const int slots = std::min<int>(m.enemyCount, context.enemies.size());
-  for (int slot = 1; slot <= slots; ++slot) {
-    const Enemy& enemy = context.enemies[slot];
+  // Before the first mission the table is empty.
+  for (const world::Enemy& enemy : context.enemies) {
     report.enemies.push_back({enemy.bearing, enemy.screenY, enemy.range, enemy.status});
   }
   return report;

@@ -1,10 +1,10 @@
 // The program's flow from title to missions, and the set-up of each mission.
 #include <algorithm>
 
-#include "enemies/enemies.hpp"
-#include "game/chance.hpp"
 #include "game/game.hpp"
 #include "screens/screens.hpp"
+#include "world/chance.hpp"
+#include "world/colours.hpp"
 
 namespace game {
 namespace {
@@ -45,14 +45,13 @@ bool IsStartingBearing(float bearing) {
 }
 
 void SetUpMission(GameContext& context) {
-  MissionState& mission = context.mission;
+  world::MissionState& mission = context.mission;
   // Mended: 100 − 10 × level and 2 × level + 1 overflow a 16-bit integer long before level does,
   // so they are worked out wider; every level up to 32767 then gets the bounded values.
   const long level = mission.level;
   const long fireOdds = std::max(100 - 10 * level, kFewestFireOdds);
   const long enemyCount = std::min(2 * level + 1, kMostEnemies);
   mission.enemyFireOdds = static_cast<std::int16_t>(fireOdds);
-  mission.enemyCount = static_cast<std::int16_t>(enemyCount);
 
   mission.health = 100;
   mission.kills = 0;
@@ -63,27 +62,25 @@ void SetUpMission(GameContext& context) {
   mission.bank = 0;
   mission.horizonY = 150;
 
-  context.enemies = EnemyTable(mission.enemyCount);
+  context.enemies = world::EnemyTable(static_cast<int>(enemyCount));
   SpawnEnemies(context);
 
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();
-  platform.SetColours(15, 9);  // white text on a blue sky
-  context.scene = Scene::Mission;
+  platform.SetColours(world::Attribute::kWhite.value(), world::PaletteColour::kBlue.value());  // text on the sky
+  context.scene = world::Scene::Mission;
 }
 
 void SpawnEnemies(GameContext& context) {
   platform::Platform& platform = context.platform;
-  const int slots = context.mission.enemyCount;
-  for (int slot = 1; slot <= slots; ++slot) {
-    Enemy& enemy = context.enemies[slot];
+  for (world::Enemy& enemy : context.enemies) {
     // Redraw all four fields until the bearing is an allowed start; there is no attempt limit.
     do {
-      enemy.bearing = static_cast<float>(DrawWhole(platform, 120, 1));
-      enemy.screenY = static_cast<float>(DrawWhole(platform, 200, 50));
-      enemy.range = static_cast<float>(DrawWhole(platform, 35, 5));
-      enemy.status = static_cast<float>(DrawWhole(platform, 2, 1));
+      enemy.bearing = static_cast<float>(world::RandomWhole(platform, 120, 1));
+      enemy.screenY = static_cast<float>(world::RandomWhole(platform, 200, 50));
+      enemy.range = static_cast<float>(world::RandomWhole(platform, 35, 5));
+      enemy.status = static_cast<float>(world::RandomWhole(platform, 2, 1));
     } while (!IsStartingBearing(enemy.bearing));
   }
 }

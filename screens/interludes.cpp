@@ -4,37 +4,45 @@
 #include <limits>
 #include <string_view>
 
-#include "enemies/enemies.hpp"
-#include "game/chance.hpp"
 #include "screens/interlude_stages.hpp"
 #include "screens/screens.hpp"
+#include "world/chance.hpp"
+#include "world/colours.hpp"
+#include "world/effects.hpp"
+#include "world/geometry.hpp"
+#include "world/int16.hpp"
 
 namespace screens {
 namespace {
 
 using platform::Point;
+using world::Attribute;
+using world::PaletteColour;
 
-constexpr int kBlack = 0;
-constexpr int kGreen = 2;
-constexpr int kRed = 4;
-constexpr int kLightGrey = 7;
-constexpr int kDarkGrey = 8;
-constexpr int kSkyBlue = 9;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
+constexpr Attribute kGround = Attribute::kGreen;
+constexpr Attribute kPlaneLight = Attribute::kLightGrey;  // canopy and wing
+constexpr Attribute kPlaneDark = Attribute::kDarkGrey;    // fuselage, tail and nose
+constexpr Attribute kStandColour = Attribute::kLightGrey;
+constexpr Attribute kBlastFront = Attribute::kYellow;
+constexpr Attribute kBlastRim = Attribute::kRed;
+constexpr Attribute kWipe = Attribute::kBlack;  // the background's attribute
 
 // Both scenes start the plane at the top left and step it right until it passes x 500.
 constexpr std::int16_t kSceneStart = 10;
 constexpr std::int16_t kLastStepX = 500;
 constexpr std::int16_t kStepRight = 40;
 
-void DrawGround(platform::Platform& platform) { platform.FilledBox({0, 300}, {640, 350}, kGreen); }
+constexpr world::Rect kGroundStrip{{0, 300}, {640, 350}};
 
-void DrawSceneFrame(game::GameContext& context, ScenePoint plane) {
+void DrawGround(platform::Platform& platform) {
+  platform.FilledBox(kGroundStrip.topLeft, kGroundStrip.bottomRight, kGround.value());
+}
+
+void DrawSceneFrame(world::GameContext& context, ScenePoint plane) {
   platform::Platform& platform = context.platform;
   platform.Clear();
   DrawGround(platform);
-  platform.SetColours(kWhite, kSkyBlue);
+  platform.SetColours(Attribute::kWhite.value(), PaletteColour::kBlue.value());
   DrawSidePlane(context, plane.x, plane.y);
 }
 
@@ -46,10 +54,10 @@ struct BlobSpread {
 constexpr int kBlobSizes = 20;
 
 void DrawScatteredBlob(platform::Platform& platform, ScenePoint around, BlobSpread spread) {
-  const int x = around.x + game::DrawWhole(platform, spread.spreadX, -spread.backX);
-  const int y = around.y + game::DrawWhole(platform, spread.spreadY, -spread.backY);
-  const int size = game::DrawWhole(platform, kBlobSizes, 1);
-  enemies::DrawExplosionBlob(platform, {x, y}, size);
+  const int x = around.x + world::RandomWhole(platform, spread.spreadX, -spread.backX);
+  const int y = around.y + world::RandomWhole(platform, spread.spreadY, -spread.backY);
+  const int size = world::RandomWhole(platform, kBlobSizes, 1);
+  world::DrawExplosionBlob(platform, {x, y}, size);
 }
 
 constexpr std::int16_t kDiveDrop = 20;
@@ -68,71 +76,70 @@ constexpr BlobSpread kBlastSpread{200, 119, 60, 29};
 constexpr std::int16_t kDescentDrop = 22;
 constexpr long kDescentStepCounts = 20000;
 constexpr long kTaxiStepCounts = 5000;
-constexpr Point kStandTopLeft{500, 280};
-constexpr Point kStandBottomRight{600, 310};
+constexpr world::Rect kStand{{500, 280}, {600, 310}};
 
 constexpr std::string_view kDefeatPrompt = "Press enter...";
 constexpr std::string_view kVictoryPrompt = "Press enter to take off...";
 
 }  // namespace
 
-void DrawSidePlane(game::GameContext& context, int x, int y) {
+void DrawSidePlane(world::GameContext& context, int x, int y) {
   platform::Platform& platform = context.platform;
   // Canopy.
-  platform.Circle({x + 37, y - 6}, 10, kLightGrey);
-  platform.FloodFill({x + 37, y - 6}, kLightGrey);
+  platform.Circle({x + 37, y - 6}, 10, kPlaneLight.value());
+  platform.FloodFill({x + 37, y - 6}, kPlaneLight.value());
   // Fuselage.
-  platform.FilledBox({x - 40, y - 10}, {x + 40, y + 10}, kDarkGrey);
+  platform.FilledBox({x - 40, y - 10}, {x + 40, y + 10}, kPlaneDark.value());
   // Tail; near the left edge its fill starts off the screen and paints nothing.
-  platform.Line({x - 40, y - 10}, {x - 60, y - 20}, kDarkGrey);
-  platform.Line({x - 60, y - 20}, {x - 60, y + 10}, kDarkGrey);
-  platform.Line({x - 60, y + 10}, {x - 40, y + 10}, kDarkGrey);
-  platform.FloodFill({x - 45, y - 5}, kDarkGrey);
+  platform.Line({x - 40, y - 10}, {x - 60, y - 20}, kPlaneDark.value());
+  platform.Line({x - 60, y - 20}, {x - 60, y + 10}, kPlaneDark.value());
+  platform.Line({x - 60, y + 10}, {x - 40, y + 10}, kPlaneDark.value());
+  platform.FloodFill({x - 45, y - 5}, kPlaneDark.value());
   // Nose.
-  platform.Circle({x + 44, y + 1}, 14, kDarkGrey);
-  platform.FloodFill({x + 44, y + 1}, kDarkGrey);
+  platform.Circle({x + 44, y + 1}, 14, kPlaneDark.value());
+  platform.FloodFill({x + 44, y + 1}, kPlaneDark.value());
   // Wing.
-  platform.Line({x, y}, {x + 35, y}, kLightGrey);
-  platform.Line({x, y}, {x - 40, y + 30}, kLightGrey);
-  platform.Line({x + 35, y}, {x - 40, y + 30}, kLightGrey);
-  platform.FloodFill({x + 11, y + 1}, kLightGrey);
+  platform.Line({x, y}, {x + 35, y}, kPlaneLight.value());
+  platform.Line({x, y}, {x - 40, y + 30}, kPlaneLight.value());
+  platform.Line({x + 35, y}, {x - 40, y + 30}, kPlaneLight.value());
+  platform.FloodFill({x + 11, y + 1}, kPlaneLight.value());
 }
 
-ScenePoint PlayDefeatDive(game::GameContext& context) {
+ScenePoint PlayDefeatDive(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   ScenePoint plane{kSceneStart, kSceneStart};
   while (plane.x <= kLastStepX) {
-    plane.y = static_cast<std::int16_t>(plane.y + kDiveDrop);
+    world::AddWrapping(plane.y, kDiveDrop);
     DrawSceneFrame(context, plane);
     for (int blob = 0; blob < kDiveBlobsPerStep; ++blob) DrawScatteredBlob(platform, plane, kDiveSpread);
-    plane.x = static_cast<std::int16_t>(plane.x + kStepRight);
+    world::AddWrapping(plane.x, kStepRight);
   }
   return plane;
 }
 
-void PlayDefeatBlast(game::GameContext& context, ScenePoint centre) {
+void PlayDefeatBlast(world::GameContext& context, ScenePoint centre) {
   platform::Platform& platform = context.platform;
   const Point at{centre.x, centre.y};
   for (int r = 1; r <= kBlastLastRadius; r += kBlastRadiusStep) {
-    platform.Circle(at, r, kYellow);
-    platform.Circle(at, r + 1, kRed);
+    platform.Circle(at, r, kBlastFront.value());
+    platform.Circle(at, r + 1, kBlastRim.value());
     if (r >= kBlastWipeFrom) {
-      platform.Circle(at, r - kBlastWipeLag, kBlack);
-      platform.Circle(at, r - kBlastWipeLag - 1, kBlack);
+      platform.Circle(at, r - kBlastWipeLag, kWipe.value());
+      platform.Circle(at, r - kBlastWipeLag - 1, kWipe.value());
     }
     for (int blob = 0; blob < kBlastBlobsPerRound; ++blob) DrawScatteredBlob(platform, centre, kBlastSpread);
     DrawGround(platform);
   }
 }
 
-void ShowDefeat(game::GameContext& context) {
-  context.scene = game::Scene::Defeat;
+void ShowDefeat(world::GameContext& context) {
+  context.scene = world::Scene::Defeat;
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   PlayDefeatBlast(context, PlayDefeatDive(context));
 
   platform.Clear();
-  platform.SetColours(kWhite, kBlack);
+  platform.SetColours(Attribute::kWhite.value(), PaletteColour::kBlack.value());
   platform.PrintEmptyLine();
   platform.Print("Tough Dice...");
   platform.PrintEmptyLine();
@@ -144,40 +151,40 @@ void ShowDefeat(game::GameContext& context) {
   RunMainMenu(context);
 }
 
-std::int16_t PlayVictoryDescent(game::GameContext& context) {
+std::int16_t PlayVictoryDescent(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   ScenePoint plane{kSceneStart, kSceneStart};
   while (plane.x <= kLastStepX) {
-    plane.y = static_cast<std::int16_t>(plane.y + kDescentDrop);
+    world::AddWrapping(plane.y, kDescentDrop);
     DrawSceneFrame(context, plane);
     platform.CountLoop(kDescentStepCounts);
-    plane.x = static_cast<std::int16_t>(plane.x + kStepRight);
+    world::AddWrapping(plane.x, kStepRight);
   }
   return plane.y;
 }
 
-void PlayVictoryTaxi(game::GameContext& context, std::int16_t groundY) {
+void PlayVictoryTaxi(world::GameContext& context, std::int16_t groundY) {
   platform::Platform& platform = context.platform;
-  for (std::int16_t x = kSceneStart; x <= kLastStepX; x = static_cast<std::int16_t>(x + kStepRight)) {
+  for (std::int16_t x = kSceneStart; x <= kLastStepX; world::AddWrapping(x, kStepRight)) {
     platform.Clear();
     // The ground covers the stand's lower part.
-    platform.FilledBox(kStandTopLeft, kStandBottomRight, kLightGrey);
+    platform.FilledBox(kStand.topLeft, kStand.bottomRight, kStandColour.value());
     DrawGround(platform);
-    platform.SetColours(kWhite, kSkyBlue);
+    platform.SetColours(Attribute::kWhite.value(), PaletteColour::kBlue.value());
     DrawSidePlane(context, x, groundY);
     platform.CountLoop(kTaxiStepCounts);
   }
 }
 
-void ShowVictory(game::GameContext& context) {
-  context.scene = game::Scene::Victory;
+void ShowVictory(world::GameContext& context) {
+  context.scene = world::Scene::Victory;
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   PlayVictoryTaxi(context, PlayVictoryDescent(context));
 
   platform.Clear();
   platform.PrintEmptyLine();
-  platform.SetColours(kWhite, kBlack);
+  platform.SetColours(Attribute::kWhite.value(), PaletteColour::kBlack.value());
   platform.Print("Refueled and Ready for next mission...");
   platform.PrintEmptyLine();
   platform.InputLine(kVictoryPrompt);  // the answer is not used

@@ -5,22 +5,25 @@
 #include <string_view>
 
 #include "screens/screens.hpp"
+#include "world/colours.hpp"
 
 namespace screens {
 namespace {
 
-constexpr int kBlackBackground = 0;
+using world::Attribute;
+
+constexpr world::PaletteColour kBackground = world::PaletteColour::kBlack;
 
 // One line of a text screen, printed at the cursor and followed by a line end; a colour, when
 // given, becomes the foreground before the line and holds for the lines after it.
 struct TextLine {
-  std::optional<int> foreground;
+  std::optional<Attribute> foreground;
   std::string_view text;
 };
 
 void PrintLines(platform::Platform& platform, std::span<const TextLine> lines) {
   for (const TextLine& line : lines) {
-    if (line.foreground) platform.SetForeground(*line.foreground);
+    if (line.foreground) platform.SetForeground(line.foreground->value());
     if (line.text.empty()) {
       platform.PrintEmptyLine();
     } else {
@@ -37,13 +40,13 @@ std::string WaitForKey(platform::Platform& platform) {
   }
 }
 
-constexpr int kMenuForeground = 12;
+constexpr Attribute kMenuForeground = Attribute::kLightRed;
 constexpr TextLine kMenuLines[] = {
     {{}, "                QUERNLK SOFTWARE FLIGHT SIMULATOR!!!!!!!!!!"},
     {{}, ""},
     {{}, ""},
     {{}, ""},
-    {13, "                                1=New Game"},
+    {Attribute::kLightMagenta, "                                1=New Game"},
     {{}, "                                  2=Help"},
     {{}, "                                  3=Exit"},
     {{}, ""},
@@ -52,16 +55,16 @@ constexpr std::string_view kNewGameKey = "1";
 constexpr std::string_view kHelpKey = "2";
 constexpr std::string_view kExitKey = "3";
 
-constexpr int kHelpForeground = 12;
+constexpr Attribute kHelpForeground = Attribute::kLightRed;
 constexpr TextLine kHelpLines[] = {
     {{}, ""},
     {{}, "              QUERNLOK SOFTWARE FLIGHT SIMULATOR!!!!!!!"},
-    {15, "Welcome to Quernlok Software Flight Simulator..."},
+    {Attribute::kWhite, "Welcome to Quernlok Software Flight Simulator..."},
     {{}, ""},
     {{}, "You are a fearless fighter pilot who's duty is to protect the sky"},
     {{}, "from enemies."},
     {{}, ""},
-    {14, "                              CONTROLS:"},
+    {Attribute::kYellow, "                              CONTROLS:"},
     {{}, "Up arrow dives,     Down arrow pulls up"},
     {{}, "Left and Right arrows rotate your plane."},
     {{}, "Space Bar shoots your gun. You have unlimited ammunition."},
@@ -71,30 +74,30 @@ constexpr TextLine kHelpLines[] = {
     {{}, "Press any key..."},
 };
 
-constexpr int kFarewellForeground = 14;
+constexpr Attribute kFarewellForeground = Attribute::kYellow;
 constexpr TextLine kFarewellLines[] = {
     {{}, ""},
     {{}, "Thank you for playing Quernlok Softwares Flight Simulator..."},
-    {12, "By Quernlok Software"},
+    {Attribute::kLightRed, "By Quernlok Software"},
     {{}, ""},
     // The address is under a reserved domain, so it points at nobody's real site.
-    {11, "For more quality games, go to www.quernlok.example"},
+    {Attribute::kLightCyan, "For more quality games, go to www.quernlok.example"},
     {{}, ""},
     {{}, ""},
 };
-constexpr int kFarewellPromptForeground = 15;
+constexpr Attribute kFarewellPromptForeground = Attribute::kWhite;
 constexpr std::string_view kFarewellPrompt = "Press enter...";
 constexpr int kExitStatus = 0;
 
 }  // namespace
 
-void RunMainMenu(game::GameContext& context) {
+void RunMainMenu(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   for (;;) {
-    context.scene = game::Scene::Menu;
+    context.scene = world::Scene::Menu;
     platform.Clear();
-    platform.SetColours(kMenuForeground, kBlackBackground);
+    platform.SetColours(kMenuForeground.value(), kBackground.value());
     PrintLines(platform, kMenuLines);
     // Whole texts: an extended key's two characters never equal a choice.
     const std::string key = WaitForKey(platform);
@@ -104,25 +107,25 @@ void RunMainMenu(game::GameContext& context) {
   }
 }
 
-void ShowHelp(game::GameContext& context) {
-  context.scene = game::Scene::Help;
+void ShowHelp(world::GameContext& context) {
+  context.scene = world::Scene::Help;
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();
-  platform.SetColours(kHelpForeground, kBlackBackground);
+  platform.SetColours(kHelpForeground.value(), kBackground.value());
   PrintLines(platform, kHelpLines);
   WaitForKey(platform);  // any key; it is used up here
-  context.scene = game::Scene::Menu;
+  context.scene = world::Scene::Menu;
 }
 
-void ShowFarewell(game::GameContext& context) {
-  context.scene = game::Scene::Farewell;
+void ShowFarewell(world::GameContext& context) {
+  context.scene = world::Scene::Farewell;
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();
-  platform.SetColours(kFarewellForeground, kBlackBackground);
+  platform.SetColours(kFarewellForeground.value(), kBackground.value());
   PrintLines(platform, kFarewellLines);
-  platform.SetForeground(kFarewellPromptForeground);
+  platform.SetForeground(kFarewellPromptForeground.value());
   platform.InputLine(kFarewellPrompt);  // whatever line is accepted, it is not used
   platform.EndProgram(kExitStatus);
 }

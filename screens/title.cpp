@@ -3,26 +3,27 @@
 #include <array>
 #include <string_view>
 
-#include "enemies/enemies.hpp"
-#include "game/chance.hpp"
 #include "screens/screens.hpp"
+#include "world/chance.hpp"
+#include "world/colours.hpp"
+#include "world/effects.hpp"
 
 namespace screens {
 namespace {
 
 struct TitleWord {
   std::string_view text;
-  int colour;
+  world::Attribute colour;
   float targetRow;
   float targetColumn;
 };
 
 // The banner: row 10 "QUERNLOK SOFTWARE" in columns 31..47, row 11 "FLIGHT SIMULATOR" in 32..47.
 constexpr std::array<TitleWord, 4> kTitleWords = {{
-    {"QUERNLOK", 11, 10, 31},
-    {"SOFTWARE", 11, 10, 40},
-    {"FLIGHT", 12, 11, 32},
-    {"SIMULATOR", 13, 11, 39},
+    {"QUERNLOK", world::Attribute::kLightCyan, 10, 31},
+    {"SOFTWARE", world::Attribute::kLightCyan, 10, 40},
+    {"FLIGHT", world::Attribute::kLightRed, 11, 32},
+    {"SIMULATOR", world::Attribute::kLightMagenta, 11, 39},
 }};
 
 // Where each word stands now, in the order of kTitleWords; always whole numbers.
@@ -41,15 +42,15 @@ constexpr long kBannerHoldCounts = 50000;
 
 constexpr int kFlashPasses = 5;
 constexpr int kFlashSweepLimit = 5500;
-constexpr int kFlashBackgrounds = 14;  // backgrounds 1..14
-constexpr int kTextForeground = 15;
-constexpr int kBlackBackground = 0;
+constexpr int kFlashBackgrounds = 14;  // palette colours 1..14
+constexpr world::Attribute kTextForeground = world::Attribute::kWhite;
+constexpr world::PaletteColour kBackground = world::PaletteColour::kBlack;
 
 void Scatter(platform::Platform& platform, TitleWordTable& table) {
   for (TitleWordPosition& position : table) {
     // The column is drawn before the row.
-    position.column = static_cast<float>(game::DrawWhole(platform, kScatterColumns, 1));
-    position.row = static_cast<float>(game::DrawWhole(platform, kScatterRows, 1));
+    position.column = static_cast<float>(world::RandomWhole(platform, kScatterColumns, 1));
+    position.row = static_cast<float>(world::RandomWhole(platform, kScatterRows, 1));
   }
 }
 
@@ -69,7 +70,7 @@ void MoveWords(TitleWordTable& table) {
 // Later words print over earlier ones where they overlap.
 void DrawWords(platform::Platform& platform, const TitleWordTable& table) {
   for (std::size_t entry = 0; entry < table.size(); ++entry) {
-    platform.SetForeground(kTitleWords[entry].colour);
+    platform.SetForeground(kTitleWords[entry].colour.value());
     platform.Locate(platform::StoreToInt(table[entry].row), platform::StoreToInt(table[entry].column));
     platform.Print(kTitleWords[entry].text, platform::After::LineEnd);
   }
@@ -85,8 +86,8 @@ bool BannerComplete(const TitleWordTable& table) {
 
 }  // namespace
 
-void RunTitle(game::GameContext& context) {
-  context.scene = game::Scene::Title;
+void RunTitle(world::GameContext& context) {
+  context.scene = world::Scene::Title;
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();
@@ -111,13 +112,13 @@ void RunTitle(game::GameContext& context) {
   }
 }
 
-void FlashTitle(game::GameContext& context) {
+void FlashTitle(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   for (int pass = 0; pass < kFlashPasses; ++pass) {
-    enemies::ShakeScreen(platform, kFlashSweepLimit);
-    platform.SetBackground(game::DrawWhole(platform, kFlashBackgrounds, 1));
+    world::ShakeScreen(platform, kFlashSweepLimit);
+    platform.SetBackground(world::PaletteColour(world::RandomWhole(platform, kFlashBackgrounds, 1)).value());
   }
-  platform.SetColours(kTextForeground, kBlackBackground);
+  platform.SetColours(kTextForeground.value(), kBackground.value());
 }
 
 }  // namespace screens

@@ -31,7 +31,7 @@ TEST(SectorCentre, AddsTheOffsetAndWrapsOncePastTheSeam) {
       {121, 120, 121},  // one subtraction only
   };
   for (const Case& c : cases) {
-    game::MissionState mission;
+    world::MissionState mission;
     mission.heading = c.heading;
     EXPECT_EQ(enemies::SectorCentre(mission, c.offset), c.centre) << "heading " << c.heading << " offset " << c.offset;
   }
@@ -61,9 +61,9 @@ TEST(UpdateEnemies, TheSharedCounterPacesWhoMovesIn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SquadronBench bench;
-    std::vector<game::Enemy> enemies;
+    std::vector<world::Enemy> enemies;
     for (float bearing : c.bearings) enemies.push_back(MakeEnemy(bearing, 150, 30, kRinged));
-    bench.Place(enemies);
+    bench.PlaceEnemies(enemies);
     bench.context.mission.approachTicks = c.startTicks;
 
     std::string movers;
@@ -91,17 +91,17 @@ TEST(UpdateEnemies, TheSharedCounterPacesWhoMovesIn) {
 struct OneCall {
   const char* name;
   std::int16_t heading;
-  game::Enemy before;
-  game::Enemy after;
+  world::Enemy before;
+  world::Enemy after;
 };
 
 void RunOneCall(SquadronBench& bench, const OneCall& c, std::int16_t startTicks) {
   bench.context.mission.heading = c.heading;
   bench.context.mission.approachTicks = startTicks;
-  bench.Place({c.before});
+  bench.PlaceEnemies({c.before});
   bench.StartRecording();
   enemies::UpdateEnemies(bench.context);
-  const game::Enemy& enemy = bench.context.enemies[1];
+  const world::Enemy& enemy = bench.context.enemies[1];
   EXPECT_EQ(enemy.bearing, c.after.bearing) << c.name;
   EXPECT_EQ(enemy.screenY, c.after.screenY) << c.name;
   EXPECT_EQ(enemy.range, c.after.range) << c.name;
@@ -187,7 +187,7 @@ TEST(UpdateEnemies, DriftFollowsTheHorizonWithinTheHeightLimits) {
     for (float bearing : {kSideBearing, 60.0f, 120.0f}) {
       SquadronBench bench;
       bench.context.mission.horizonY = c.horizonY;
-      bench.Place({MakeEnemy(bearing, c.screenY, 30, kRinged)});
+      bench.PlaceEnemies({MakeEnemy(bearing, c.screenY, 30, kRinged)});
       enemies::UpdateEnemies(bench.context);
       EXPECT_EQ(bench.context.enemies[1].screenY, c.expected)
           << "horizon " << c.horizonY << " screenY " << c.screenY << " bearing " << bearing;
@@ -200,12 +200,12 @@ TEST(UpdateEnemies, DriftFollowsTheHorizonWithinTheHeightLimits) {
 TEST(UpdateEnemies, AnEnemyAtTheSeamJumpsBetween65And5) {
   SquadronBench bench;
   bench.context.mission.approachTicks = 3;
-  bench.Place({MakeEnemy(65, 150, 1, kRinged)});
+  bench.PlaceEnemies({MakeEnemy(65, 150, 1, kRinged)});
   bench.StartRecording();
   const std::vector<float> bearings = {5, 65, 5, 65, 5, 65, 5, 65};
   for (std::size_t call = 0; call < bearings.size(); ++call) {
     enemies::UpdateEnemies(bench.context);
-    const game::Enemy& enemy = bench.context.enemies[1];
+    const world::Enemy& enemy = bench.context.enemies[1];
     EXPECT_EQ(enemy.bearing, bearings[call]) << "call " << call + 1;
     EXPECT_EQ(enemy.status, call % 2 == 0 ? kDisc : kRinged) << "call " << call + 1;
     EXPECT_EQ(enemy.range, 0.0f) << "call " << call + 1;

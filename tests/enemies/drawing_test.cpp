@@ -69,7 +69,7 @@ TEST(DrawEnemies, ShapeAndMarksBySizeAndKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SquadronBench bench;
-    bench.Place({MakeEnemy(60, 150, c.range, c.status)});
+    bench.PlaceEnemies({MakeEnemy(60, 150, c.range, c.status)});
     bench.StartRecording();
     enemies::DrawEnemies(bench.context);
     for (const Pixel& p : c.pixels) {
@@ -103,7 +103,7 @@ TEST(DrawEnemies, OnlyLiveEnemiesInViewAreDrawnWhereTheirBearingLies) {
     SCOPED_TRACE(c.name);
     SquadronBench bench;
     bench.context.mission.heading = c.heading;
-    bench.Place({MakeEnemy(c.bearing, 150, 50, c.status)});
+    bench.PlaceEnemies({MakeEnemy(c.bearing, 150, 50, c.status)});
     const std::int64_t before = bench.platform.nowNanoseconds();
     enemies::DrawEnemies(bench.context);
     if (c.pixels.empty()) {
@@ -121,7 +121,7 @@ TEST(DrawEnemies, OnlyLiveEnemiesInViewAreDrawnWhereTheirBearingLies) {
 TEST(DrawEnemies, LaterSlotsCoverEarlierOnesWithoutSortingByRange) {
   struct Case {
     const char* name;
-    std::vector<game::Enemy> squadron;
+    std::vector<world::Enemy> squadron;
     int centre;
   };
   const std::vector<Case> cases = {
@@ -130,7 +130,7 @@ TEST(DrawEnemies, LaterSlotsCoverEarlierOnesWithoutSortingByRange) {
   };
   for (const Case& c : cases) {
     SquadronBench bench;
-    bench.Place(c.squadron);
+    bench.PlaceEnemies(c.squadron);
     enemies::DrawEnemies(bench.context);
     EXPECT_EQ(bench.platform.screen().At(320, 150), c.centre) << c.name;
   }

@@ -29,24 +29,24 @@ bool OnScreen(int x, int y) { return 0 <= x && x < 640 && 0 <= y && y < 350; }
 
 TEST(EnemyFire, EveryEnemyBehindFiresWhenTheOddsAreOne) {
   // Heading 60: behind is 110..130; the enemy at 90 is to the side and never fires.
-  const std::vector<std::vector<game::Enemy>> squadrons = {
+  const std::vector<std::vector<world::Enemy>> squadrons = {
       {MakeEnemy(120, 150, 20, 1)},
       {MakeEnemy(110, 150, 20, 1), MakeEnemy(90, 150, 20, 1), MakeEnemy(125, 100, 30, 2)},
   };
   for (const auto& squadron : squadrons) {
     SquadronBench bench;
-    game::MissionState& mission = bench.context.mission;
+    world::MissionState& mission = bench.context.mission;
     mission.enemyFireOdds = 1;
     mission.statusMessage = "FIRING!!";
     mission.messageAge = 7;
-    bench.Place(squadron);
+    bench.PlaceEnemies(squadron);
     bench.StartRecording();
     enemies::UpdateEnemies(bench.context);
 
     const auto replay = bench.ReplayDraws();
     ASSERT_EQ(replay.seedAfter, bench.platform.random().seed());
     int shooters = 0;
-    for (const game::Enemy& enemy : squadron) shooters += game::IsInView(enemy.bearing, 120);
+    for (const world::Enemy& enemy : squadron) shooters += world::IsInView(enemy.bearing, 120);
     SCOPED_TRACE(std::to_string(shooters) + " shooting");
     ASSERT_EQ(replay.draws.size(), kDrawsPerShot * static_cast<std::size_t>(shooters));
 
@@ -117,10 +117,10 @@ TEST(EnemyFire, EveryEnemyBehindFiresWhenTheOddsAreOne) {
 // The enemy behind fires exactly when its first draw gives ⌊u × odds⌋ + 1 = 1.
 TEST(EnemyFire, TheFirstDrawDecidesWithOneChanceInTheOdds) {
   SquadronBench bench;
-  game::MissionState& mission = bench.context.mission;
+  world::MissionState& mission = bench.context.mission;
   mission.enemyFireOdds = 3;
   mission.health = 30000;
-  bench.Place({MakeEnemy(120, 150, 50, 1)});
+  bench.PlaceEnemies({MakeEnemy(120, 150, 50, 1)});
   int fired = 0, held = 0;
   for (int frame = 0; frame < 60; ++frame) {
     bench.platform.AdvanceTime(0.06);  // the frame's wait moves the clock on

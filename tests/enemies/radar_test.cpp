@@ -38,13 +38,13 @@ TEST(DrawRadar, TheScopeAloneWhenNoEnemyIsAlive) {
       {590, 20, 9},  {630, 20, 9},  {610, 20, 9},  {600, 7, 9},   {620, 33, 9}, {600, 33, 9}, {620, 7, 9},
       {633, 20, 0},  {610, 3, 0},
   };
-  const std::vector<std::vector<game::Enemy>> squadrons = {
+  const std::vector<std::vector<world::Enemy>> squadrons = {
       {},
       {MakeEnemy(60, 150, 20, 0), MakeEnemy(120, 150, 20, 0)},
   };
   for (const auto& squadron : squadrons) {
     SquadronBench bench;
-    bench.Place(squadron);
+    bench.PlaceEnemies(squadron);
     bench.StartRecording();
     enemies::DrawRadar(bench.context);
     for (const Pixel& p : scope) EXPECT_EQ(bench.platform.screen().At(p.x, p.y), p.colour) << p.x << "," << p.y;
@@ -57,7 +57,7 @@ TEST(DrawRadar, TheScopeAloneWhenNoEnemyIsAlive) {
 TEST(DrawRadar, EachSectorWhoseWindowHoldsTheBearingGetsABlip) {
   struct Case {
     std::int16_t heading;
-    std::vector<game::Enemy> squadron;
+    std::vector<world::Enemy> squadron;
     std::vector<int> sectors;  // in the order the blips are drawn
   };
   auto live = [](float bearing) { return MakeEnemy(bearing, 150, 20, 1); };
@@ -94,11 +94,11 @@ TEST(DrawRadar, EachSectorWhoseWindowHoldsTheBearingGetsABlip) {
   };
   for (const Case& c : cases) {
     std::string name = "heading " + std::to_string(c.heading) + ", bearings";
-    for (const game::Enemy& enemy : c.squadron) name += " " + std::to_string(static_cast<int>(enemy.bearing));
+    for (const world::Enemy& enemy : c.squadron) name += " " + std::to_string(static_cast<int>(enemy.bearing));
     SCOPED_TRACE(name);
     SquadronBench bench;
     bench.context.mission.heading = c.heading;
-    bench.Place(c.squadron);
+    bench.PlaceEnemies(c.squadron);
     bench.StartRecording();
     enemies::DrawRadar(bench.context);
 

@@ -5,16 +5,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/state.hpp"
 #include "platform/clock.hpp"
 #include "platform/numbers.hpp"
 #include "platform/random.hpp"
 #include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace enemies_test {
 
 class ClockRecordingBackend : public platform::VirtualBackend {
  public:
+  using VirtualBackend::VirtualBackend;
   double TrueTimeOfDay(const platform::Platform& platform) override {
     const double time = VirtualBackend::TrueTimeOfDay(platform);
     readings.push_back(time);
@@ -23,22 +24,14 @@ class ClockRecordingBackend : public platform::VirtualBackend {
   std::vector<double> readings;
 };
 
-struct SquadronBench {
+struct SquadronBench : test_support::BasicGameMachine<ClockRecordingBackend> {
   SquadronBench() {
     platform.OpenScreen();
-    game::MissionState& mission = context.mission;
+    world::MissionState& mission = context.mission;
     mission.heading = 60;
     mission.horizonY = 150;  // no drift
     mission.health = 100;
     mission.enemyFireOdds = 32767;  // firing is left to the tests that ask for it
-  }
-
-  void Place(const std::vector<game::Enemy>& enemies) {
-    context.enemies = game::EnemyTable(static_cast<int>(enemies.size()));
-    for (int slot = 1; slot <= static_cast<int>(enemies.size()); ++slot) {
-      context.enemies[slot] = enemies[static_cast<std::size_t>(slot - 1)];
-    }
-    context.mission.enemyCount = static_cast<std::int16_t>(enemies.size());
   }
 
   void StartRecording() {
@@ -70,23 +63,14 @@ struct SquadronBench {
     return count;
   }
 
-  int PixelsOfColour(int colour) const {
-    int count = 0;
-    for (std::uint8_t attribute : platform.screen().pixels()) count += attribute == colour;
-    return count;
-  }
-
-  ClockRecordingBackend backend;
-  platform::Platform platform{backend};
-  game::GameContext context{platform};
   std::uint32_t seedBefore = 0;
 };
 
 // ⌊u × count⌋ as the game takes it, in single precision.
 inline int WholeBelow(float draw, int count) { return platform::WholePart(draw * static_cast<float>(count)); }
 
-inline game::Enemy MakeEnemy(float bearing, float screenY, float range, float status) {
-  game::Enemy enemy;
+inline world::Enemy MakeEnemy(float bearing, float screenY, float range, float status) {
+  world::Enemy enemy;
   enemy.bearing = bearing;
   enemy.screenY = screenY;
   enemy.range = range;

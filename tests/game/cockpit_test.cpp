@@ -29,9 +29,9 @@ TEST(Hud, SecondRowShowsHealthEnemiesLeftAndLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     QuietMission q;
-    game::MissionState& m = q.context.mission;
+    world::MissionState& m = q.context.mission;
     m.health = static_cast<std::int16_t>(c.health);
-    m.enemyCount = static_cast<std::int16_t>(c.enemyCount);
+    q.context.enemies = world::EnemyTable(c.enemyCount);
     m.kills = static_cast<std::int16_t>(c.kills);
     m.level = static_cast<std::int16_t>(c.level);
     game::DrawHud(q.context);
@@ -129,7 +129,7 @@ TEST(Cockpit, DrawsHorizonGroundMarkerAndSight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QuietMission q;
-    game::MissionState& m = q.context.mission;
+    world::MissionState& m = q.context.mission;
     m.horizonY = static_cast<std::int16_t>(c.horizonY);
     m.bank = static_cast<std::int16_t>(c.bank);
     m.planeX = static_cast<std::int16_t>(c.planeX);

@@ -55,7 +55,7 @@ TEST(Controls, EachKeyMovesOnlyWhatItShould) {
     q.context.mission.messageAge = -1;
     q.driver.PressAt(1, c.keys);
     PlayFrames(q, 1);
-    const game::MissionState& m = q.context.mission;
+    const world::MissionState& m = q.context.mission;
     EXPECT_EQ(m.horizonY, c.horizonY);
     EXPECT_EQ(m.planeY, c.horizonY);
     EXPECT_EQ(m.planeVelX, c.planeVelX);
@@ -71,7 +71,7 @@ TEST(Controls, TurbulenceJoltsTheMarkerByMinusTwoToTwo) {
   for (int start = 0; start < 40; ++start) {
     QuietMission q(36000.0 + start * 0.37);
     PlayFrames(q, 1);
-    const game::MissionState& m = q.context.mission;
+    const world::MissionState& m = q.context.mission;
     EXPECT_GE(m.turbulenceX, -2);
     EXPECT_LE(m.turbulenceX, 2);
     EXPECT_EQ(m.planeX, 320 + m.turbulenceX);
@@ -84,7 +84,7 @@ TEST(Controls, AutolevelRestoresTheControlsButNotTheHeading) {
   for (const std::string key : {"l", "L"}) {
     SCOPED_TRACE(key);
     QuietMission q;
-    game::MissionState& m = q.context.mission;
+    world::MissionState& m = q.context.mission;
     m.horizonY = 90;
     m.bank = 20;
     m.planeVelX = 1;
@@ -208,7 +208,7 @@ TEST(Controls, ThePlaneTurnsOneUnitEveryThirdBankedFrame) {
 // A bank that comes back within ±5 keeps the ticks it has counted.
 TEST(Controls, LevellingOffKeepsTheTurnTicks) {
   QuietMission q;
-  game::MissionState& m = q.context.mission;
+  world::MissionState& m = q.context.mission;
   m.bank = 10;
   q.driver.PressAt(3, {kRight});  // to 5: level enough not to turn
   q.driver.PressAt(4, {kLeft});   // back to 10
@@ -234,7 +234,7 @@ TEST(Controls, TheHeadingCrossesTheSeamThroughOneOutOfRangeFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE("from " + std::to_string(c.heading));
     QuietMission q;
-    game::MissionState& m = q.context.mission;
+    world::MissionState& m = q.context.mission;
     m.heading = static_cast<std::int16_t>(c.heading);
     m.bank = static_cast<std::int16_t>(c.bank);
     m.turnTicks = 2;

@@ -17,6 +17,7 @@
 #include "game/game.hpp"
 #include "platform/pacing.hpp"
 #include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace game_test {
 
@@ -25,8 +26,6 @@ struct FramesStopped {};
 
 class FrameDriver {
  public:
-  static constexpr platform::Point kSightCorner{280, 130};
-  static constexpr int kSightColour = 4;
   // A frame that polls this often is stuck (a pause or question nobody answers): the test fails.
   static constexpr long kMostPollsInAFrame = 50000;
 
@@ -47,7 +46,7 @@ class FrameDriver {
   long pollsInFrame() const { return pollsInFrame_; }
 
   // RunFrames until it returns, or nothing when the driver stopped it.
-  std::optional<game::MissionOutcome> Play(game::GameContext& context) {
+  std::optional<game::MissionOutcome> Play(world::GameContext& context) {
     try {
       return game::RunFrames(context);
     } catch (const FramesStopped&) {
@@ -59,7 +58,8 @@ class FrameDriver {
   void OnPoll(platform::Platform& platform) {
     const std::int64_t now = platform.nowNanoseconds();
     const std::int64_t onePoll = static_cast<std::int64_t>(platform::pacing::kHarnessPoll * 1e9 + 0.5);
-    const bool cockpitShown = platform.screen().At(kSightCorner.x, kSightCorner.y) == kSightColour;
+    const platform::Point corner = game::kSightBox.topLeft;
+    const bool cockpitShown = platform.screen().At(corner.x, corner.y) == game::kSightColour.value();
     if (lastPollAt_ && now - *lastPollAt_ > onePoll && cockpitShown) StartFrame(platform);
     if (!lastPollAt_) StartFrame(platform);
     lastPollAt_ = now;
@@ -89,17 +89,13 @@ class FrameDriver {
 
 // A mission context whose enemies cannot interfere: one slot, already destroyed, so the
 // mission is neither won nor lost by itself.
-struct QuietMission {
-  platform::VirtualBackend backend;
-  platform::Platform platform{backend};
-  game::GameContext context{platform};
+struct QuietMission : test_support::GameMachine {
   FrameDriver driver{backend};
 
   explicit QuietMission(double clockStart = platform::VirtualBackend::kDefaultClockStart)
-      : backend(clockStart) {
+      : test_support::GameMachine(clockStart) {
     game::SetUpMission(context);
-    context.mission.enemyCount = 1;
-    context.enemies = game::EnemyTable(1);
+    context.enemies = world::EnemyTable(1);
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "frame_driver.hpp"
 #include "platform/clock.hpp"
+#include "support/game_machine.hpp"
 
 namespace {
 
@@ -23,12 +24,11 @@ struct WaitRun {
 WaitRun RunWait(const std::map<long, std::vector<std::string>>& presses,
                 double clockStart = kTickStart) {
   constexpr long kPollsBeforeGivingUp = 20000;
-  platform::VirtualBackend backend(clockStart);
-  platform::Platform platform(backend);
-  game::GameContext context(platform);
+  test_support::GameMachine machine(clockStart);
+  world::GameContext& context = machine.context;
   context.mission.frameKey = "stale";
   long polls = 0;
-  backend.onPoll = [&](platform::Platform& p) {
+  machine.backend.onPoll = [&](platform::Platform& p) {
     ++polls;
     if (polls > kPollsBeforeGivingUp) throw game_test::FramesStopped{};
     if (auto found = presses.find(polls); found != presses.end()) {
@@ -73,15 +73,14 @@ TEST(FrameWait, EndsAtTheFirstReadingFiftyMillisecondsOn) {
   for (double offset : {0.0, 0.0005, 0.02, 0.05}) {
     const double clockStart = kTickStart + offset;
     SCOPED_TRACE("clock start " + std::to_string(clockStart));
-    platform::VirtualBackend backend(clockStart);
-    platform::Platform platform(backend);
-    game::GameContext context(platform);
+    test_support::GameMachine machine(clockStart);
+    world::GameContext& context = machine.context;
     std::vector<float> readings;
-    backend.onPoll = [&](platform::Platform& p) {
+    machine.backend.onPoll = [&](platform::Platform& p) {
       readings.push_back(p.Clock());  // what the wait reads right after this poll
       if (readings.size() > 1000) throw game_test::FramesStopped{};
     };
-    const float start = platform.Clock();
+    const float start = machine.platform.Clock();
     game::CaptureFrameKey(context);
     ASSERT_FALSE(readings.empty());
     EXPECT_GE(readings.back(), start + 0.05f);

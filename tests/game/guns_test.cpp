@@ -2,26 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "game/game.hpp"
-#include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace {
 
-struct Gun {
-  platform::VirtualBackend backend;
-  platform::Platform platform{backend};
-  game::GameContext context{platform};
-
-  explicit Gun(std::vector<game::Enemy> enemies, int heading = 60) {
+struct Gun : test_support::GameMachine {
+  explicit Gun(const std::vector<world::Enemy>& enemies, int heading = 60) {
     platform.OpenScreen();
     context.mission.heading = static_cast<std::int16_t>(heading);
-    context.mission.enemyCount = static_cast<std::int16_t>(enemies.size());
-    context.enemies = game::EnemyTable(static_cast<int>(enemies.size()));
-    for (int slot = 1; slot <= context.enemies.size(); ++slot) context.enemies[slot] = enemies[slot - 1];
-  }
-  int CountColour(int colour) const {
-    int count = 0;
-    for (std::uint8_t pixel : platform.screen().pixels()) count += pixel == colour;
-    return count;
+    PlaceEnemies(enemies);
   }
 };
 
@@ -29,7 +18,7 @@ TEST(FireGuns, HitsOnlyLiveEnemiesInsideTheSightsBox) {
   struct Case {
     std::string name;
     int heading;
-    game::Enemy enemy;
+    world::Enemy enemy;
     bool hit;
   };
   const std::vector<Case> cases = {
@@ -55,13 +44,13 @@ TEST(FireGuns, HitsOnlyLiveEnemiesInsideTheSightsBox) {
     SCOPED_TRACE(c.name);
     Gun gun({c.enemy}, c.heading);
     game::FireGuns(gun.context);
-    const game::MissionState& m = gun.context.mission;
+    const world::MissionState& m = gun.context.mission;
     EXPECT_EQ(m.kills, c.hit ? 1 : 0);
     EXPECT_EQ(gun.context.enemies[1].status, c.hit ? 0 : c.enemy.status);
     EXPECT_EQ(m.statusMessage, c.hit ? "YOU HIT HIM!" : "FIRING!!");
     EXPECT_EQ(m.messageAge, c.hit ? 0 : 5);
     EXPECT_EQ(gun.platform.screen().TextRows()[0].starts_with("YOU HIT HIM!"), c.hit);
-    EXPECT_EQ(gun.CountColour(14) > 0, c.hit) << "an explosion is drawn for a hit only";
+    EXPECT_EQ(gun.PixelsOfColour(14) > 0, c.hit) << "an explosion is drawn for a hit only";
     EXPECT_EQ(gun.context.enemies[1].bearing, c.enemy.bearing);
     EXPECT_EQ(gun.context.enemies[1].screenY, c.enemy.screenY);
   }
@@ -117,7 +106,7 @@ TEST(FireGuns, DrawsTheSixTracers) {
     EXPECT_EQ(colours, (std::vector<int>{15, 4, 15, 15, 4, 15})) << "row " << y;
   }
   EXPECT_EQ(screen.At(320, 150), 15);
-  EXPECT_EQ(gun.CountColour(14), 0);
+  EXPECT_EQ(gun.PixelsOfColour(14), 0);
   EXPECT_EQ(gun.context.mission.statusMessage, "FIRING!!");
   EXPECT_EQ(gun.context.mission.messageAge, 5);
   EXPECT_EQ(gun.context.mission.kills, 0);

@@ -39,9 +39,8 @@ TEST(MissionEnd, DefeatIsTestedBeforeVictory) {
 
 TEST(MissionEnd, TheLastKillWinsTheMission) {
   QuietMission q;
-  game::MissionState& m = q.context.mission;
-  m.enemyCount = 2;
-  q.context.enemies = game::EnemyTable(2);
+  world::MissionState& m = q.context.mission;
+  q.context.enemies = world::EnemyTable(2);
   q.context.enemies[1] = {30, 100, 20, 0};  // destroyed earlier
   q.context.enemies[2] = {60, 150, 40, 2};  // in the sight
   m.kills = 1;

@@ -6,16 +6,11 @@
 #include <set>
 
 #include "game/game.hpp"
-#include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace {
 
-struct Machine {
-  explicit Machine(double clockStart = platform::VirtualBackend::kDefaultClockStart) : backend(clockStart) {}
-  platform::VirtualBackend backend;
-  platform::Platform platform{backend};
-  game::GameContext context{platform};
-};
+using Machine = test_support::GameMachine;
 
 TEST(MissionSetUp, EachLevelGetsItsEnemiesAndFireOdds) {
   struct Case {
@@ -33,7 +28,6 @@ TEST(MissionSetUp, EachLevelGetsItsEnemiesAndFireOdds) {
     Machine machine;
     machine.context.mission.level = static_cast<std::int16_t>(c.level);
     game::SetUpMission(machine.context);
-    EXPECT_EQ(machine.context.mission.enemyCount, c.enemyCount);
     EXPECT_EQ(machine.context.mission.enemyFireOdds, c.fireOdds);
     EXPECT_EQ(machine.context.enemies.size(), c.enemyCount);
     EXPECT_EQ(machine.context.mission.level, c.level);
@@ -42,7 +36,7 @@ TEST(MissionSetUp, EachLevelGetsItsEnemiesAndFireOdds) {
 
 TEST(MissionSetUp, ResetsTheMissionAndKeepsWhatCarriesOver) {
   Machine machine;
-  game::MissionState& m = machine.context.mission;
+  world::MissionState& m = machine.context.mission;
   m.level = 4;
   m.health = -7;
   m.kills = 2;
@@ -56,7 +50,7 @@ TEST(MissionSetUp, ResetsTheMissionAndKeepsWhatCarriesOver) {
   m.approachTicks = 3;
   m.messageAge = 7;
   m.statusMessage = "YOU HIT HIM!";
-  machine.context.scene = game::Scene::Victory;
+  machine.context.scene = world::Scene::Victory;
   machine.platform.OpenScreen();
   machine.platform.Circle({100, 100}, 10, 14);
 
@@ -77,7 +71,7 @@ TEST(MissionSetUp, ResetsTheMissionAndKeepsWhatCarriesOver) {
   EXPECT_EQ(m.messageAge, 7);
   EXPECT_EQ(m.statusMessage, "YOU HIT HIM!");
 
-  EXPECT_EQ(machine.context.scene, game::Scene::Mission);
+  EXPECT_EQ(machine.context.scene, world::Scene::Mission);
   const platform::Screen& screen = machine.platform.screen();
   EXPECT_EQ(screen.At(110, 100), 0) << "the screen is cleared";
   EXPECT_EQ(screen.foreground(), 15);
@@ -112,12 +106,12 @@ TEST(SpawnEnemies, PlacesEveryEnemyWithinItsStartingRanges) {
     machine.context.mission.level = 15;
     game::SetUpMission(machine.context);
     for (int slot = 1; slot <= 30; ++slot) {
-      const game::Enemy& e = machine.context.enemies[slot];
+      const world::Enemy& e = machine.context.enemies[slot];
       SCOPED_TRACE("mission " + std::to_string(mission) + " slot " + std::to_string(slot));
       const bool lowWindow = e.bearing >= 11 && e.bearing <= 49;
       const bool highWindow = e.bearing >= 71 && e.bearing <= 109;
       EXPECT_TRUE(lowWindow || highWindow) << e.bearing;
-      EXPECT_FALSE(game::IsInView(e.bearing, 60));
+      EXPECT_FALSE(world::IsInView(e.bearing, 60));
       sawLowWindow |= lowWindow;
       sawHighWindow |= highWindow;
       EXPECT_GE(e.screenY, 50);
@@ -143,9 +137,7 @@ TEST(SpawnEnemies, DrawsTheFieldsInOrderAndRedrawsRefusedSlots) {
   for (double clockStart : {36000.0, 3600.5, 71234.567, 5.0}) {
     SCOPED_TRACE("clock start " + std::to_string(clockStart));
     Machine machine(clockStart);
-    game::MissionState& m = machine.context.mission;
-    m.enemyCount = 9;
-    machine.context.enemies = game::EnemyTable(9);
+    machine.context.enemies = world::EnemyTable(9);
     platform::RandomGenerator predictor = machine.platform.random();
     const float clock = machine.platform.Clock();  // drawing takes no time, so every draw sees it
     auto draw = [&](int count, int offset) {
@@ -156,7 +148,7 @@ TEST(SpawnEnemies, DrawsTheFieldsInOrderAndRedrawsRefusedSlots) {
     game::SpawnEnemies(machine.context);
 
     for (int slot = 1; slot <= 9; ++slot) {
-      game::Enemy expected;
+      world::Enemy expected;
       for (;;) {
         expected.bearing = draw(120, 1);
         expected.screenY = draw(200, 50);
@@ -166,7 +158,7 @@ TEST(SpawnEnemies, DrawsTheFieldsInOrderAndRedrawsRefusedSlots) {
         if (!(b >= 110 || b <= 10 || (b >= 50 && b <= 70))) break;
         ++redraws;
       }
-      const game::Enemy& got = machine.context.enemies[slot];
+      const world::Enemy& got = machine.context.enemies[slot];
       EXPECT_EQ(got.bearing, expected.bearing) << "slot " << slot;
       EXPECT_EQ(got.screenY, expected.screenY) << "slot " << slot;
       EXPECT_EQ(got.range, expected.range) << "slot " << slot;

@@ -1,22 +1,21 @@
 // What the harness is told about the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "game/game.hpp"
-#include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace {
 
 using Value = platform::GameReport::Value;
 
 TEST(ReportGame, NamesEveryFieldAndListsTheMissionsEnemies) {
-  platform::VirtualBackend backend;
-  platform::Platform platform(backend);
-  game::GameContext context(platform);
-  game::MissionState& m = context.mission;
+  test_support::GameMachine machine;
+  world::GameContext& context = machine.context;
+  world::MissionState& m = context.mission;
   m.level = 7;
-  m.enemyCount = 2;
   m.enemyFireOdds = 30;
   m.health = -4;
   m.kills = 1;
@@ -32,11 +31,10 @@ TEST(ReportGame, NamesEveryFieldAndListsTheMissionsEnemies) {
   m.statusMessage = "FIRING!!";
   m.frameKey = platform::ExtendedKey(platform::scan::kLeft);
   m.turbulenceX = -2;
-  context.scene = game::Scene::Mission;
-  context.enemies = game::EnemyTable(3);  // a slot beyond enemyCount is not reported
+  context.scene = world::Scene::Mission;
+  context.enemies = world::EnemyTable(2);  // the count is the table's
   context.enemies[1] = {11, 50, 5, 1};
-  context.enemies[2] = {109, 249, 39, 0};
-  context.enemies[3] = {60, 60, 60, 2};
+  context.enemies[2] = {109, 249, 39, 0};  // destroyed, still reported
 
   const platform::GameReport report = game::ReportGame(context);
 
@@ -63,11 +61,14 @@ TEST(ReportGame, NamesEveryFieldAndListsTheMissionsEnemies) {
 }
 
 TEST(ReportGame, BeforeAnyMissionThereAreNoEnemies) {
-  platform::VirtualBackend backend;
-  platform::Platform platform(backend);
-  game::GameContext context(platform);
-  context.mission.enemyCount = 5;  // not yet backed by a table
-  EXPECT_TRUE(game::ReportGame(context).enemies.empty());
+  test_support::GameMachine machine;
+  world::GameContext& context = machine.context;
+  const platform::GameReport report = game::ReportGame(context);
+  EXPECT_TRUE(report.enemies.empty());
+  const auto count = std::find_if(report.mission.begin(), report.mission.end(),
+                                  [](const auto& entry) { return entry.first == "enemyCount"; });
+  ASSERT_NE(count, report.mission.end());
+  EXPECT_EQ(count->second, Value{0L});
   EXPECT_EQ(game::ReportGame(context).scene, "title");
 }
 

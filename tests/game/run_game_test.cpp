@@ -4,16 +4,13 @@
 #include <functional>
 
 #include "game/game.hpp"
-#include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace {
 
 // Runs the game with a hook at every poll until the hook ends it, failing if it never does.
-struct Program {
+struct Program : test_support::GameMachine {
   static constexpr long kPollsBeforeGivingUp = 200000;
-  platform::VirtualBackend backend;
-  platform::Platform platform{backend};
-  game::GameContext context{platform};
   long polls = 0;
   bool finished = false;
 
@@ -35,8 +32,8 @@ struct Program {
     for (const char* key : keys) p.keys().Push(key);
   }
   bool InMissionAt(int level, int enemyCount) const {
-    const game::MissionState& m = context.mission;
-    return context.scene == game::Scene::Mission && m.level == level && m.enemyCount == enemyCount;
+    const world::MissionState& m = context.mission;
+    return context.scene == world::Scene::Mission && m.level == level && context.enemies.size() == enemyCount;
   }
 };
 
@@ -49,7 +46,7 @@ TEST(RunGame, TitleThenMenuThenTheFirstMission) {
       p.keys().Push("1");  // New Game
       keysGiven = true;
     }
-    if (program.context.scene != game::Scene::Mission) return;
+    if (program.context.scene != world::Scene::Mission) return;
     const platform::GameReport report = p.Report();
     EXPECT_EQ(report.scene, "mission");
     EXPECT_EQ(report.enemies.size(), 3u);
@@ -64,7 +61,7 @@ TEST(RunGame, AQuitMissionIsPlayedAgainFromItsStart) {
   Program program;
   enum class Step { Starting, Flying, Asked } step = Step::Starting;
   program.Run([&](platform::Platform& p) {
-    game::MissionState& m = program.context.mission;
+    world::MissionState& m = program.context.mission;
     switch (step) {
       case Step::Starting:
         program.Offer(p, {"a", "1"});
@@ -97,11 +94,11 @@ TEST(RunGame, AVictoryLeadsStraightToTheNextLevel) {
   Program program;
   bool won = false;
   program.Run([&](platform::Platform& p) {
-    game::MissionState& m = program.context.mission;
+    world::MissionState& m = program.context.mission;
     if (!won) {
       program.Offer(p, {"a", "1"});
       if (program.InMissionAt(1, 3)) {
-        m.kills = m.enemyCount;
+        m.kills = static_cast<std::int16_t>(program.context.enemies.size());
         won = true;
       }
       return;
@@ -119,7 +116,7 @@ TEST(RunGame, ADefeatGoesBackToTheFirstLevelThroughTheMenu) {
   Program program;
   bool lost = false;
   program.Run([&](platform::Platform& p) {
-    game::MissionState& m = program.context.mission;
+    world::MissionState& m = program.context.mission;
     if (!lost) {
       program.Offer(p, {"a", "1"});
       if (program.InMissionAt(1, 3)) {

@@ -10,20 +10,22 @@
 #include "game/game.hpp"
 #include "platform/pacing.hpp"
 #include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
+#include "world/effects.hpp"
 
 namespace {
 
-class PacingTest : public ::testing::Test {
+class PacingTest : public ::testing::Test, protected test_support::GameMachine {
  protected:
-  PacingTest() : machine(backend), context(machine) {
+  PacingTest() {
     backend.onShow = [this](const platform::ShownPicture& picture, double) { shifts.push_back(picture.shift); };
     context.mission.level = 1;
     game::SetUpMission(context);
   }
   double Measure(const std::function<void()>& work) {
-    const double start = machine.now();
+    const double start = platform.now();
     work();
-    return machine.now() - start;
+    return platform.now() - start;
   }
   void DrawFrame() {
     game::DrawHud(context);
@@ -39,16 +41,13 @@ class PacingTest : public ::testing::Test {
     enemy.status = status;
   }
 
-  platform::VirtualBackend backend;
-  platform::Platform machine;
-  game::GameContext context;
   std::vector<platform::Displacement> shifts;
 };
 
 TEST_F(PacingTest, AFrameWithNoEnemyInViewDrawsWithinFiveMilliseconds) {
   const double drawing = Measure([&] {
     DrawFrame();
-    machine.Clear();
+    platform.Clear();
   });
   EXPECT_LE(drawing, 0.005);
   std::printf("frame with no enemy in view: %.2f ms\n", drawing * 1e3);
@@ -61,7 +60,7 @@ TEST_F(PacingTest, AFrameWithTwoNearEnemiesDrawsWithinOnePicture) {
       PlaceInView(2, second);
       const double drawing = Measure([&] {
         DrawFrame();
-        machine.Clear();
+        platform.Clear();
       });
       // Under 1/30 s, so long-drawing refreshes never cut into an ordinary frame.
       EXPECT_LT(drawing, platform::pacing::kLongDrawingSlice) << first << ' ' << second;
@@ -71,12 +70,12 @@ TEST_F(PacingTest, AFrameWithTwoNearEnemiesDrawsWithinOnePicture) {
 }
 
 TEST_F(PacingTest, AHitsExplosionIsSeenGrowing) {
-  machine.Clear();
+  platform.Clear();
   shifts.clear();
   const double explosion = Measure([&] {
     for (int r = 1; r <= 100; r += 2) {
-      machine.Circle({320, 150}, r, 4);
-      machine.Circle({320, 150}, r + 1, 14);
+      platform.Circle({320, 150}, r, 4);
+      platform.Circle({320, 150}, r + 1, 14);
     }
   });
   EXPECT_GE(explosion, 0.2);
@@ -87,14 +86,14 @@ TEST_F(PacingTest, AHitsExplosionIsSeenGrowing) {
 
 TEST_F(PacingTest, TheEnemyFireShakeVisiblyJumpsAndEndsInPlace) {
   shifts.clear();
-  machine.SetPixel({1, 1}, 4);
-  const double sweep = Measure([&] { enemies::ShakeScreen(machine, 2500); });
+  platform.SetPixel({1, 1}, 4);
+  const double sweep = Measure([&] { world::ShakeScreen(platform, 2500); });
   EXPECT_GE(sweep, 0.2);
   EXPECT_LE(sweep, 0.4);
   int displaced = 0;
   for (const auto& shift : shifts) displaced += shift.up != 0 || shift.left != 0;
   EXPECT_GE(displaced, 5);  // the picture is seen displaced several times
-  EXPECT_EQ(machine.crtc().displacement(), platform::Displacement{});
+  EXPECT_EQ(platform.crtc().displacement(), platform::Displacement{});
   std::printf("shake: %.3f s, %zu pictures, %d displaced\n", sweep, shifts.size(), displaced);
 }
 

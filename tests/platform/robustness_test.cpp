@@ -9,6 +9,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/platform.hpp"
 #include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace {
 
@@ -82,16 +83,16 @@ TEST(BadInput, TenThousandCharactersTypedFifteenAtATimeKeepTheLineAt255) {
 }
 
 TEST(BadInput, TheLargestLevelSetsUpThirtyEnemiesAtOddsTwentyAndPlays) {
-  Machine machine;
-  game::GameContext context(machine.platform);
+  test_support::GameMachine machine;
+  world::GameContext& context = machine.context;
   context.mission.level = INT16_MAX;
   game::SetUpMission(context);
   EXPECT_EQ(context.mission.level, INT16_MAX);
-  EXPECT_EQ(context.mission.enemyCount, 30);
+  EXPECT_EQ(context.enemies.size(), 30);
   EXPECT_EQ(context.mission.enemyFireOdds, 20);
   ASSERT_EQ(context.enemies.size(), 30);
   for (int slot = 1; slot <= 30; ++slot) {
-    const game::Enemy& e = context.enemies[slot];
+    const world::Enemy& e = context.enemies[slot];
     EXPECT_TRUE((e.bearing >= 11 && e.bearing <= 49) || (e.bearing >= 71 && e.bearing <= 109)) << slot;
     EXPECT_TRUE(e.status == 1 || e.status == 2) << slot;
   }
@@ -111,7 +112,7 @@ TEST(BadInput, TheLargestLevelSetsUpThirtyEnemiesAtOddsTwentyAndPlays) {
     EXPECT_GE(machine.platform.now(), kPlaySeconds);
   }
   EXPECT_EQ(context.mission.kills, 0);
-  EXPECT_EQ(context.mission.enemyCount, 30);
+  EXPECT_EQ(context.enemies.size(), 30);
   int live = 0;
   for (int slot = 1; slot <= 30; ++slot) live += context.enemies[slot].status != 0 ? 1 : 0;
   EXPECT_EQ(live, 30);

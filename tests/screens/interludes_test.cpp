@@ -137,13 +137,13 @@ TEST(DefeatScene, ClosesWithItsTextThenTheMenuAtLevelOne) {
   machine.backend.onPoll = [&](platform::Platform& p) {
     switch (machine.backend.polls()) {
       case 1:
-        EXPECT_EQ(machine.context.scene, game::Scene::Defeat);
+        EXPECT_EQ(machine.context.scene, world::Scene::Defeat);
         EXPECT_EQ(p.screen().background(), 0);
         ExpectTextScreen(p.screen(), closing);
         p.keys().Push("\r");
         break;
       case 2:
-        EXPECT_EQ(machine.context.scene, game::Scene::Menu);
+        EXPECT_EQ(machine.context.scene, world::Scene::Menu);
         EXPECT_EQ(machine.context.mission.level, 1);
         ExpectTextScreen(p.screen(), kMenuScreen);
         p.keys().Push("1");
@@ -173,7 +173,7 @@ TEST(VictoryScene, ClosesWithItsTextAndRaisesTheLevel) {
     machine.context.mission.level = c.before;
     machine.backend.onPoll = [&](platform::Platform& p) {
       if (machine.backend.polls() > 1) throw ProgramEnd{99};
-      EXPECT_EQ(machine.context.scene, game::Scene::Victory);
+      EXPECT_EQ(machine.context.scene, world::Scene::Victory);
       EXPECT_EQ(machine.context.mission.level, c.before);
       EXPECT_EQ(p.screen().background(), 0);
       ExpectTextScreen(p.screen(), closing);

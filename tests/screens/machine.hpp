@@ -6,18 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "game/state.hpp"
-#include "platform/virtual_backend.hpp"
+#include "support/game_machine.hpp"
 
 namespace screens_test {
 
-struct Machine {
-  explicit Machine(double clockStart = platform::VirtualBackend::kDefaultClockStart)
-      : backend(clockStart), platform(backend), context(platform) {}
-  platform::VirtualBackend backend;
-  platform::Platform platform;
-  game::GameContext context;
-};
+using Machine = test_support::GameMachine;
 
 // One expected line of a text screen: its text and the colour of its glyphs (ignored when the
 // line is empty).

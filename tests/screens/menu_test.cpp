@@ -23,8 +23,8 @@ void TypeLine(platform::Platform& platform, const std::string& line) {
 
 struct ScreenCase {
   const char* name;
-  std::function<void(game::GameContext&)> show;
-  game::Scene scene;
+  std::function<void(world::GameContext&)> show;
+  world::Scene scene;
   const std::vector<ExpectedLine>* lines;
   std::vector<std::string> keysToLeave;
 };
@@ -32,9 +32,9 @@ struct ScreenCase {
 // Each screen as it waits for its first key, shown on background 0 even after a blue sky.
 TEST(FrontEndScreens, ShowTheirLinesInTheirColoursOnBlack) {
   const std::vector<ScreenCase> cases = {
-      {"menu", screens::RunMainMenu, game::Scene::Menu, &kMenuScreen, {"1"}},
-      {"help", screens::ShowHelp, game::Scene::Help, &kHelpScreen, {"x"}},
-      {"farewell", screens::ShowFarewell, game::Scene::Farewell, &kFarewellScreen, {"\r"}},
+      {"menu", screens::RunMainMenu, world::Scene::Menu, &kMenuScreen, {"1"}},
+      {"help", screens::ShowHelp, world::Scene::Help, &kHelpScreen, {"x"}},
+      {"farewell", screens::ShowFarewell, world::Scene::Farewell, &kFarewellScreen, {"\r"}},
   };
   for (const ScreenCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +86,7 @@ TEST(MainMenu, RedrawsForAnyOtherKey) {
       } else if (machine.backend.polls() == 2) {
         ExpectTextScreen(p.screen(), kMenuScreen);
         EXPECT_EQ(p.screen().background(), 0);
-        EXPECT_EQ(machine.context.scene, game::Scene::Menu);
+        EXPECT_EQ(machine.context.scene, world::Scene::Menu);
         p.keys().Push("1");
       } else {
         throw ProgramEnd{99};
@@ -102,7 +102,7 @@ TEST(MainMenu, RedrawsForAnyOtherKey) {
 // "2" then "1" typed ahead: the 1 leaves the help screen, and the menu waits for a new key.
 TEST(MainMenu, KeyTypedAheadLeavesHelpAndMenuWaitsAgain) {
   Machine machine;
-  std::vector<game::Scene> scenes;
+  std::vector<world::Scene> scenes;
   machine.backend.onPoll = [&](platform::Platform& p) {
     scenes.push_back(machine.context.scene);
     switch (machine.backend.polls()) {
@@ -123,7 +123,7 @@ TEST(MainMenu, KeyTypedAheadLeavesHelpAndMenuWaitsAgain) {
   };
   EXPECT_NO_THROW(screens::RunMainMenu(machine.context));
   EXPECT_EQ(machine.backend.polls(), 3);
-  EXPECT_EQ(scenes, (std::vector<game::Scene>{game::Scene::Menu, game::Scene::Help, game::Scene::Menu}));
+  EXPECT_EQ(scenes, (std::vector<world::Scene>{world::Scene::Menu, world::Scene::Help, world::Scene::Menu}));
   EXPECT_TRUE(machine.platform.keys().Empty());
 }
 
@@ -141,7 +141,7 @@ TEST(HelpScreen, LeftByAnyKey) {
     EXPECT_NO_THROW(screens::ShowHelp(machine.context));
     EXPECT_EQ(machine.backend.polls(), 1);
     EXPECT_EQ(machine.platform.keys().Pop(), "later");
-    EXPECT_EQ(machine.context.scene, game::Scene::Menu);
+    EXPECT_EQ(machine.context.scene, world::Scene::Menu);
   }
 }
 
@@ -176,7 +176,7 @@ TEST(FarewellScreen, EndsWithStatusZeroAfterAnAcceptedLine) {
       const std::vector<std::string> rows = p.screen().TextRows();
       if (rows[promptRow - 1].starts_with("Press enter...")) {
         if (typed == c.lines.size()) throw ProgramEnd{99};  // asked again after the last line
-        EXPECT_EQ(machine.context.scene, game::Scene::Farewell);
+        EXPECT_EQ(machine.context.scene, world::Scene::Farewell);
         if (typed > 0) {
           EXPECT_EQ(rows[promptRow - 3].substr(0, 14 + c.lines[typed - 1].size()), "Press enter..." + c.lines[typed - 1]);
           EXPECT_EQ(rows[promptRow - 2].substr(0, 16), "Redo from start ");

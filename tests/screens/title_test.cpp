@@ -58,7 +58,7 @@ TEST(TitleGlide, StepsTheWordsTowardTheBannerUntilAKey) {
     };
     EXPECT_NO_THROW(screens::RunTitle(machine.context));
     EXPECT_EQ(machine.backend.polls(), pressAt);
-    EXPECT_EQ(machine.context.scene, game::Scene::Title);
+    EXPECT_EQ(machine.context.scene, world::Scene::Title);
     ExpectTitleFrame(machine.platform.screen(), cycle[pressAt - 1]);
     EXPECT_EQ(machine.platform.keys().Size(), 1u);
     EXPECT_EQ(machine.platform.keys().Pop(), "b");

@@ -2,18 +2,19 @@
 // The game's shared state: plain data that every part of the game works on, held with the
 // platform in one game context that the procedures take.
 #include <cstdint>
+#include <ranges>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/numbers.hpp"
 #include "platform/platform.hpp"
 
-namespace game {
+namespace world {
 
 // The game-wide variables. Integers are signed 16-bit, as on the original.
 struct MissionState {
   std::int16_t level = 1;
-  std::int16_t enemyCount = 0;
   std::int16_t enemyFireOdds = 0;
   std::int16_t health = 0;
   std::int16_t kills = 0;
@@ -31,16 +32,24 @@ struct MissionState {
   std::int16_t turbulenceX = 0;
 };
 
-// One enemy: single-precision reals that only ever hold whole numbers. Status 0 is destroyed,
-// 1 and 2 are the two kinds of live enemy.
+// An enemy's status: destroyed, or one of the two kinds of live enemy. The kind sets how fast the
+// enemy closes in and falls back and how it is marked; it swaps on each pass.
+inline constexpr float kDestroyed = 0.0f;
+inline constexpr float kRingedKind = 1.0f;  // yellow and red rings over the body
+inline constexpr float kDiscKind = 2.0f;    // a dark upper disc and a brown hub
+
+// One enemy: single-precision reals that only ever hold whole numbers.
 struct Enemy {
   float bearing = 0;
   float screenY = 0;
   float range = 0;
   float status = 0;
+
+  bool IsLive() const { return status != kDestroyed; }
 };
 
-// Enemy slots numbered 1..count, all fields 0 when created.
+// The mission's enemies in slots numbered 1..count, all fields 0 when created. The count is the
+// mission's enemy count.
 class EnemyTable {
  public:
   EnemyTable() = default;
@@ -49,13 +58,21 @@ class EnemyTable {
   const Enemy& operator[](int slot) const { return slots_.at(static_cast<std::size_t>(slot - 1)); }
   int size() const { return static_cast<int>(slots_.size()); }
 
+  // Every slot in slot order, the destroyed ones too.
+  auto begin() { return slots_.begin(); }
+  auto end() { return slots_.end(); }
+  auto begin() const { return slots_.begin(); }
+  auto end() const { return slots_.end(); }
+
+  // The live enemies in slot order: the ones every frame moves, draws, marks on the radar and
+  // may shoot.
+  auto Live() { return slots_ | std::views::filter(&Enemy::IsLive); }
+  auto Live() const { return std::as_const(slots_) | std::views::filter(&Enemy::IsLive); }
+
  private:
   std::vector<Enemy> slots_;
 };
 
-enum class MissionOutcome { Quit, Defeat, Victory };
-
-// Where the program is, for the harness's reports.
 enum class Scene { Title, Menu, Help, Farewell, Mission, Defeat, Victory };
 
 inline const char* SceneName(Scene scene) {
@@ -92,4 +109,4 @@ inline std::int16_t BearingToScreenX(const MissionState& mission, float bearing)
       platform::StoreToInt((static_cast<float>(mission.heading) + 10.0f - bearing) * 32.0f));
 }
 
-}  // namespace game
+}  // namespace world

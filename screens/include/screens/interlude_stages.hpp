@@ -3,7 +3,7 @@
 // each can be run and timed on its own.
 #include <cstdint>
 
-#include "game/state.hpp"
+#include "world/state.hpp"
 
 namespace screens {
 
@@ -14,12 +14,12 @@ struct ScenePoint {
 };
 
 // The defeat's dive across the screen through a hail of explosions; returns where it ends.
-ScenePoint PlayDefeatDive(game::GameContext& context);
+ScenePoint PlayDefeatDive(world::GameContext& context);
 // The blast on the dive's last frame, centred on where the dive ended.
-void PlayDefeatBlast(game::GameContext& context, ScenePoint centre);
+void PlayDefeatBlast(world::GameContext& context, ScenePoint centre);
 // The victory's glide down onto the ground; returns the height it lands at.
-std::int16_t PlayVictoryDescent(game::GameContext& context);
+std::int16_t PlayVictoryDescent(world::GameContext& context);
 // The victory's taxi towards the refuelling stand at the landing height.
-void PlayVictoryTaxi(game::GameContext& context, std::int16_t groundY);
+void PlayVictoryTaxi(world::GameContext& context, std::int16_t groundY);
 
 }  // namespace screens

@@ -1,9 +1,9 @@
 // The shake of the shown picture: a sweep of the preset row scan register, which moves where the
 // display adapter starts showing the picture, then the register back at 0.
-#include "enemies/enemies.hpp"
+#include "world/effects.hpp"
 #include "platform/crtc.hpp"
 
-namespace enemies {
+namespace world {
 
 void ShakeScreen(platform::Platform& platform, int sweepLimit) {
   for (int value = 1; value <= sweepLimit; ++value) {
@@ -16,4 +16,4 @@ void ShakeScreen(platform::Platform& platform, int sweepLimit) {
   platform.OutPort(platform::kCrtcDataPort, 0);
 }
 
-}  // namespace enemies
+}  // namespace world
