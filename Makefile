@@ -30,7 +30,7 @@ if [ -n "$$missing" ]; then \
     echo "These Debian packages are missing: $$missing" >&2; \
     echo "Installing them needs root. Run as root:" >&2; \
     echo "  apt-get update && apt-get install -y$(if $(2), $(2)) $$missing" >&2; \
-    echo "then run make again." >&2; \
+    echo "then run make$(if $(MAKECMDGOALS), $(MAKECMDGOALS)) again." >&2; \
     exit 1; \
   fi; \
   echo "Installing missing packages: $$missing"; \
