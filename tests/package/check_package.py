@@ -153,8 +153,10 @@ def check_unpacked(deb, root, flightsim, version):
     if packaged_version.stdout != built_version.stdout:
         fail(f"--version differs: {packaged_version.stdout!r} vs {built_version.stdout!r}")
 
-    packaged = headless_run(program, tempfile.mkdtemp(prefix="flightsim-packaged-"))
-    built = headless_run(flightsim, tempfile.mkdtemp(prefix="flightsim-built-"))
+    with tempfile.TemporaryDirectory(prefix="flightsim-packaged-") as folder:
+        packaged = headless_run(program, folder)
+    with tempfile.TemporaryDirectory(prefix="flightsim-built-") as folder:
+        built = headless_run(flightsim, folder)
     if packaged[0] != 0 or built[0] != 0:
         fail(f"headless runs ended with {packaged[0]} (package) and {built[0]} (build)")
     if packaged[1] != built[1]:
@@ -162,7 +164,7 @@ def check_unpacked(deb, root, flightsim, version):
              f"{packaged[1].decode()}\n---\n{built[1].decode()}")
     if packaged[2] != built[2]:
         fail("the packaged program's picture differs from the build's")
-    if b'"scene"' not in packaged[1]:
+    if b'"mission"' not in packaged[1]:
         fail(f"the headless run never reached a mission:\n{packaged[1].decode()}")
 
 
