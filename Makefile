@@ -34,7 +34,7 @@ if [ -n "$$missing" ]; then \
     exit 1; \
   fi; \
   echo "Installing missing packages: $$missing"; \
-  $$sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q$(if $(2), $(2)) $$missing; \
+  $$sudo apt-get update -q && $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q$(if $(2), $(2)) $$missing; \
 fi
 endef
 

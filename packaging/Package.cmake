@@ -32,6 +32,8 @@ install(FILES ${FLIGHTSIM_PACKAGING_DIR}/copyright
               ${FLIGHTSIM_PACKAGE_BUILD_DIR}/changelog.Debian.gz
               ${FLIGHTSIM_PACKAGE_BUILD_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/flightsim COMPONENT package_doc EXCLUDE_FROM_ALL)
+install(FILES ${FLIGHTSIM_PACKAGING_DIR}/lintian-overrides RENAME flightsim
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT package_doc EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME flightsim)
 set(CPACK_PACKAGE_VENDOR "Quernlok Flight Simulator developers")

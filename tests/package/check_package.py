@@ -85,7 +85,7 @@ def build(source_dir):
 
 
 def check_lintian(deb, _root):
-    result = run(["lintian", "--fail-on", "error", "--info", deb])
+    result = run(["lintian", "--fail-on", "error", "--display-info", "--show-overrides", deb])
     print(result.stdout)
     if result.returncode != 0 or re.search(r"^E: ", result.stdout, re.MULTILINE):
         fail(f"lintian finds errors:\n{result.stdout}\n{result.stderr}")
