@@ -1,39 +1,70 @@
 # Two commands set everything up on a fresh Debian machine:
-#   make run    installs what is missing, builds, and starts the game
-#   make test   the same set-up, then the whole test suite
+#   make run    installs what building and running the game needs, builds the game, and starts it
+#   make test   installs the rest of the tools, then runs the whole test suite
+# `make package` makes the Debian package (build/play/packages/flightsim_*.deb).
 PRESET ?= default
 BUILD_DIR = build/$(PRESET)
+# The player's build: Release, no tests, in a folder of its own so that alternating
+# `make run` and `make test` never reconfigures either.
+PLAY_DIR = build/play
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# Debian packages the build, the tests and the tools need.
-PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev \
-           libgtest-dev libgmock-dev libbenchmark-dev libsdl2-gfx-dev libinih-dev xvfb xauth xdotool x11-utils imagemagick \
-           clang libclang-rt-14-dev valgrind python3
+# What building and running the game needs: a compiler, CMake and five libraries.
+PLAY_PACKAGES = g++ make cmake pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev libinih-dev
 
-SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# Everything: the game, the tests, the benchmarks, the tools, and the package checks.
+PACKAGES = $(PLAY_PACKAGES) build-essential \
+           libgtest-dev libgmock-dev libbenchmark-dev libsdl2-gfx-dev xvfb xauth xdotool x11-utils imagemagick \
+           clang libclang-rt-14-dev valgrind python3 \
+           dpkg-dev file lintian appstream desktop-file-utils man-db groff-base
 
-.PHONY: run test soak deps configure build bench sanitize install clean
+# $(call install_missing,PACKAGES,APT-OPTIONS): installs those of PACKAGES that are missing, with
+# sudo when not root; without root or sudo it says the line to run as root and stops.
+define install_missing
+@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+missing=$$(echo $$missing); \
+if [ -n "$$missing" ]; then \
+  if [ "$$(id -u)" = 0 ]; then sudo=; \
+  elif command -v sudo >/dev/null 2>&1; then sudo=sudo; \
+  else \
+    echo "These Debian packages are missing: $$missing" >&2; \
+    echo "Installing them needs root. Run as root:" >&2; \
+    echo "  apt-get update && apt-get install -y$(if $(2), $(2)) $$missing" >&2; \
+    echo "then run make$(if $(MAKECMDGOALS), $(MAKECMDGOALS)) again." >&2; \
+    exit 1; \
+  fi; \
+  echo "Installing missing packages: $$missing"; \
+  $$sudo apt-get update -q && $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q$(if $(2), $(2)) $$missing; \
+fi
+endef
 
-run: build
-	$(BUILD_DIR)/app/flightsim $(ARGS)
+.PHONY: run play-deps play-build test soak deps configure build bench sanitize install package clean
+
+run: play-build
+	$(PLAY_DIR)/app/flightsim $(ARGS)
+
+play-deps:
+	$(call install_missing,$(PLAY_PACKAGES),--no-install-recommends)
+
+# Configured once; later builds re-run CMake by themselves when a CMakeLists.txt changes.
+play-build: play-deps
+	@[ -f $(PLAY_DIR)/CMakeCache.txt ] || cmake --preset play
+	cmake --build --preset play -j$(JOBS)
 
 # The whole suite, then the unit and harness tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. The two-hour soak is left to `make soak`.
+# UndefinedBehaviorSanitizer. The two-hour soak is left to `make soak`; the package checks
+# build their own Release package and need no second run.
 test: build
 	ctest --preset $(PRESET) -j$(JOBS) -LE soak $(CTEST_ARGS)
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j$(JOBS)
-	ctest --preset sanitize -j$(JOBS) -LE 'window|soak' $(CTEST_ARGS)
+	ctest --preset sanitize -j$(JOBS) -LE 'window|soak|package' $(CTEST_ARGS)
 
 soak: build
 	ctest --preset $(PRESET) -L soak --output-on-failure
 
 deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing missing packages: $$missing"; \
-	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
-	fi
+	$(call install_missing,$(PACKAGES),)
 
 configure: deps
 	cmake --preset $(PRESET)
@@ -45,8 +76,15 @@ bench: deps
 	cmake --preset bench && cmake --build --preset bench -j$(JOBS)
 	bash bench/run.sh build/bench
 
-install: build
-	cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
+# `make install PREFIX=$$HOME/.local`: the binary in bin/, the desktop entry, icons, metainfo and
+# manual page under share/.
+install: play-build
+	cmake --install $(PLAY_DIR) $(if $(PREFIX),--prefix $(PREFIX))
+
+# The Debian package, from the Release build (the binary goes to /usr/games there).
+package: play-build
+	$(call install_missing,dpkg-dev file,--no-install-recommends)
+	cpack --preset package
 
 clean:
 	rm -rf build
