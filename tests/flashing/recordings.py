@@ -1,3 +1,4 @@
+"""Recordings of the game's flashing scenes, made with the headless harness's `frames`:
 
 - the title, 12 s of it (its glide, then the shaking banner and its changing background);
 - enemy fire: the pilot flies at the enemies without firing until the first shot hits, and the
