@@ -35,4 +35,9 @@ platform::InputNames SdlInputNames() {
   return names;
 }
 
+platform::KeyCode TypedKeyCode(char typed) {
+  if (typed >= 'A' && typed <= 'Z') typed = static_cast<char>(typed - 'A' + 'a');
+  return static_cast<platform::KeyCode>(static_cast<unsigned char>(typed));
+}
+
 }  // namespace hosts::window

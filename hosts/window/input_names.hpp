@@ -9,4 +9,9 @@ namespace hosts::window {
 // axes to SDL; here they are named like buttons, so `fire = righttrigger` works.
 platform::InputNames SdlInputNames();
 
+// The key a typed printable character stands for. SDL numbers printable keys by their lower-case
+// character, so a letter typed with Shift, or a character that needs Shift on the layout (_ on
+// most), still finds its binding.
+platform::KeyCode TypedKeyCode(char typed);
+
 }  // namespace hosts::window

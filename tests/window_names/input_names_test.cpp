@@ -31,6 +31,15 @@ TEST(SdlInputNames, KeysAreTheNumbersTheWindowSees) {
   EXPECT_EQ(names.key(""), std::nullopt);
 }
 
+TEST(SdlInputNames, TypedCharactersFindTheirKeys) {
+  const platform::InputNames names = hosts::window::SdlInputNames();
+  const struct {
+    char typed;
+    const char* name;
+  } cases[] = {{'l', "L"}, {'L', "L"}, {'_', "_"}, {' ', "Space"}, {'1', "1"}, {'X', "x"}};
+  for (const auto& c : cases) EXPECT_EQ(hosts::window::TypedKeyCode(c.typed), names.key(c.name)) << c.typed;
+}
+
 TEST(SdlInputNames, ButtonsAndTriggers) {
   const platform::InputNames names = hosts::window::SdlInputNames();
   ASSERT_TRUE(names.padControl("righttrigger").has_value());
