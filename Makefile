@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build, the tests and the tools need.
 PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev \
            libgtest-dev libgmock-dev libbenchmark-dev libsdl2-gfx-dev libinih-dev xvfb xauth xdotool x11-utils imagemagick \
-           clang libclang-rt-14-dev valgrind python3
+           clang libclang-rt-14-dev valgrind python3 python3-numpy python3-pil
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
