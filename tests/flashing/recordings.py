@@ -1,0 +1,90 @@
+"""Recordings of the game's flashing scenes, made with the headless harness's `frames`:
+
+- the title, 12 s of it (its glide, then the shaking banner and its changing background);
+- enemy fire: the pilot flies at the enemies without firing until the first shot hits, and the
+  recording holds 1.5 s either side of it;
+- held fire: Space held in a mission for 4 s, repeating 10.9 times a second as the PC keyboard
+  repeats a held key.
+
+    recordings.py FLIGHTSIM FOLDER     writes FOLDER/title, FOLDER/enemy-fire, FOLDER/held-fire
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
+
+TITLE_SECONDS = 12.0
+AROUND_THE_SHOT = 1.5
+HELD_FIRE_SECONDS = 4.0
+REPEATS_PER_SECOND = 10.9
+
+
+def _pilot():
+    from pilot import Pilot  # reads the program's path from the command line
+    return Pilot()
+
+
+def record_title(folder):
+    pilot = _pilot()
+    pilot.start_frames(folder)
+    pilot.wait(TITLE_SECONDS)
+    pilot.stop_frames()
+    pilot.end()
+
+
+def _fly_at_enemies(pilot, until):
+    """Steers at the nearest enemy without firing, frame by frame, until `until(state)`."""
+    pilot.to_menu()
+    pilot.new_game()
+    state = pilot.fly(600.0, until=until, fire=False)
+    if state["scene"] != "mission" or not until(state):
+        raise RuntimeError(f"the mission ended or ran out of time before it was shot at: {state['scene']}")
+    return state
+
+
+def record_enemy_fire(folder):
+    # The harness repeats itself exactly, so a first flight finds when the first shot lands and
+    # a second, the same flight, records around it.
+    pilot = _pilot()
+    shot_at = _fly_at_enemies(pilot, lambda state: state["mission"]["health"] < 100)["time"]
+    pilot.end()
+    pilot = _pilot()
+    _fly_at_enemies(pilot, lambda state: state["time"] >= shot_at - AROUND_THE_SHOT)
+    pilot.start_frames(folder)
+    pilot.fly(2 * AROUND_THE_SHOT, fire=False)
+    pilot.stop_frames()
+    pilot.end()
+
+
+def record_held_fire(folder):
+    pilot = _pilot()
+    pilot.to_menu()
+    pilot.new_game()
+    pilot.start_frames(folder)
+    for _ in range(round(HELD_FIRE_SECONDS * REPEATS_PER_SECOND)):
+        pilot.key("space")
+        pilot.wait(1.0 / REPEATS_PER_SECOND)
+    pilot.stop_frames()
+    pilot.end()
+
+
+SCENES = {"title": record_title, "enemy-fire": record_enemy_fire, "held-fire": record_held_fire}
+
+
+def record_all(folder):
+    """Records every scene into a folder of its own under `folder`; returns {scene: folder}."""
+    made = {}
+    for scene, record in SCENES.items():
+        made[scene] = os.path.join(folder, scene)
+        os.makedirs(made[scene], exist_ok=True)
+        record(made[scene])
+    return made
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        print("usage: recordings.py FLIGHTSIM FOLDER", file=sys.stderr)
+        sys.exit(2)
+    for scene, where in record_all(sys.argv[2]).items():
+        print(f"{scene}: {where}")
