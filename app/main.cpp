@@ -18,8 +18,8 @@
 namespace {
 
 // Runs the game on a platform over the given backend until it ends; returns its exit status.
-int Play(platform::Backend& backend) {
-  platform::Platform machine(backend);
+int Play(platform::Backend& backend, const platform::DisplayOptions& display) {
+  platform::Platform machine(backend, display);
   game::GameContext context(machine);
   try {
     game::RunGame(context);
@@ -38,12 +38,15 @@ int main(int argc, char** argv) {
   double clockStart = platform::VirtualBackend::kDefaultClockStart;
   std::string commandsFile;
   platform::WindowOptions window;
+  platform::DisplayOptions display;
   app.add_flag("--headless", headless, "Run without a window on a virtual clock, driven by harness commands");
   app.add_option("--clock-start", clockStart, "Headless: seconds since midnight at which the virtual clock starts")
       ->check(CLI::Range(0.0, 86399.999))
       ->default_str("36000");
   app.add_option("--commands", commandsFile, "Headless: read commands from FILE instead of standard input")
       ->type_name("FILE");
+  app.add_flag("--reduce-flashing", display.reduceFlashing,
+               "Show the shakes, bursts and blinks gently (at most three flashes a second); the game is unchanged");
   app.add_flag("--fullscreen", window.fullscreen, "Start in fullscreen (Alt+Enter toggles)");
   app.add_option("--scale", window.scale, "Open the window at N x 640 x 480")->check(CLI::Range(1, 16));
   app.add_flag("--square-pixels", window.squarePixels, "Show the 640 x 350 picture without the 4:3 correction");
@@ -76,10 +79,10 @@ int main(int argc, char** argv) {
         commands = &file;
       }
       platform::Harness harness(*commands, std::cout, clockStart);
-      return Play(harness);
+      return Play(harness, display);
     }
     platform::Window gameWindow(window);
-    return Play(gameWindow);
+    return Play(gameWindow, display);
   } catch (const std::exception& e) {
     std::cerr << "flightsim: " << e.what() << '\n';
     return 1;

@@ -42,8 +42,20 @@ void Platform::AfterDrawing(double cost) {
   if (drawingSinceShown_ >= pacing::kLongDrawingSlice) Present();
 }
 
-void Platform::Present() {
-  backend_.Show(CurrentPicture(), now());
+void Platform::OfferToDisplay(FlashLimiter::Showing showing) {
+  const ShownPicture picture = CurrentPicture();
+  if (!flashLimiter_) {
+    backend_.Show(picture, now());
+    return;
+  }
+  lastOfferedAtNs_ = nowNs_;
+  const std::optional<Displacement> shift = flashLimiter_->Offer(picture, nowNs_, showing);
+  pictureHeldBack_ = !shift;
+  if (shift) backend_.Show({picture.pixels, picture.palette, *shift}, now());
+}
+
+void Platform::Present(FlashLimiter::Showing showing) {
+  OfferToDisplay(showing);
   lastShownAtNs_ = nowNs_;
   drawingSinceShown_ = 0.0;
   changed_ = false;
@@ -51,12 +63,20 @@ void Platform::Present() {
 }
 
 void Platform::SyncPoint() {
-  if (changed_ && nowNs_ - lastShownAtNs_ >= ToNanoseconds(pacing::kRefreshInterval)) Present();
+  const std::int64_t refresh = ToNanoseconds(pacing::kRefreshInterval);
+  if (changed_ && nowNs_ - lastShownAtNs_ >= refresh) {
+    Present();
+  } else if (pictureHeldBack_ && nowNs_ - lastOfferedAtNs_ >= refresh) {
+    OfferToDisplay();
+  }
 }
 
 double Platform::NextRefreshAt() const {
-  if (!changed_) return std::numeric_limits<double>::infinity();
-  return static_cast<double>(lastShownAtNs_ + ToNanoseconds(pacing::kRefreshInterval)) * 1e-9;
+  const std::int64_t refresh = ToNanoseconds(pacing::kRefreshInterval);
+  double next = std::numeric_limits<double>::infinity();
+  if (changed_) next = static_cast<double>(lastShownAtNs_ + refresh) * 1e-9;
+  if (pictureHeldBack_) next = std::min(next, static_cast<double>(lastOfferedAtNs_ + refresh) * 1e-9);
+  return next;
 }
 
 void Platform::AdvanceTime(double seconds) { Charge(seconds); }
@@ -223,7 +243,7 @@ void Platform::OutPort(std::uint16_t port, std::uint8_t value) {
 void Platform::ShowNow() {
   CheckStop();
   if (!unshownSinceClear_) return;
-  Present();
+  Present(FlashLimiter::Showing::kForAMoment);
   Charge(pacing::kRefreshInterval);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/crtc.hpp"
+#include "platform/flash_limiter.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/random.hpp"
 #include "platform/screen.hpp"
@@ -48,6 +49,12 @@ struct ShownPicture {
 // Writes the shown picture's attributes (the strip the shift uncovers is attribute 0).
 void ComposeShownPicture(const ShownPicture& picture, std::vector<std::uint8_t>& attributes);
 
+// How the display shows the game: what the player asked for, never a rule of the game.
+struct DisplayOptions {
+  // Shows the flashing effects gently (see flash_limiter.hpp); the game runs exactly the same.
+  bool reduceFlashing = false;
+};
+
 class Platform;
 
 class Backend {
@@ -68,7 +75,9 @@ class Backend {
 
 class Platform {
  public:
-  explicit Platform(Backend& backend) : backend_(backend) {}
+  explicit Platform(Backend& backend, DisplayOptions options = {}) : backend_(backend) {
+    if (options.reduceFlashing) flashLimiter_.emplace();
+  }
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
@@ -139,7 +148,10 @@ class Platform {
   void CheckStop();
   void AfterDrawing(double cost);
   void Charge(double seconds);
-  void Present();
+  void Present(FlashLimiter::Showing showing = FlashLimiter::Showing::kUntilChanged);
+  // Hands the current picture to the display, through the flash limiter when there is one. Only
+  // what is shown depends on it: the refresh bookkeeping, and so the game's time, never does.
+  void OfferToDisplay(FlashLimiter::Showing showing = FlashLimiter::Showing::kUntilChanged);
 
   Backend& backend_;
   Screen screen_;
@@ -153,6 +165,9 @@ class Platform {
   bool changed_ = false;
   bool unshownSinceClear_ = false;
   bool stopRequested_ = false;
+  std::optional<FlashLimiter> flashLimiter_;
+  bool pictureHeldBack_ = false;  // the limiter held back the current picture; offered again later
+  std::int64_t lastOfferedAtNs_ = 0;
 };
 
 }  // namespace platform

@@ -6,7 +6,9 @@
 - held fire: Space held in a mission for 4 s, repeating 10.9 times a second as the PC keyboard
   repeats a held key.
 
-    recordings.py FLIGHTSIM FOLDER     writes FOLDER/title, FOLDER/enemy-fire, FOLDER/held-fire
+Each is made as the game shows it by default, or with the options given (--reduce-flashing).
+
+    recordings.py FLIGHTSIM FOLDER [OPTION...]    writes FOLDER/title, FOLDER/enemy-fire, FOLDER/held-fire
 """
 import os
 import sys
@@ -20,13 +22,13 @@ HELD_FIRE_SECONDS = 4.0
 REPEATS_PER_SECOND = 10.9
 
 
-def _pilot():
+def _pilot(options):
     from pilot import Pilot  # reads the program's path from the command line
-    return Pilot()
+    return Pilot(extra_args=options)
 
 
-def record_title(folder):
-    pilot = _pilot()
+def record_title(folder, options=()):
+    pilot = _pilot(options)
     pilot.start_frames(folder)
     pilot.wait(TITLE_SECONDS)
     pilot.stop_frames()
@@ -43,13 +45,13 @@ def _fly_at_enemies(pilot, until):
     return state
 
 
-def record_enemy_fire(folder):
+def record_enemy_fire(folder, options=()):
     # The harness repeats itself exactly, so a first flight finds when the first shot lands and
     # a second, the same flight, records around it.
-    pilot = _pilot()
+    pilot = _pilot(options)
     shot_at = _fly_at_enemies(pilot, lambda state: state["mission"]["health"] < 100)["time"]
     pilot.end()
-    pilot = _pilot()
+    pilot = _pilot(options)
     _fly_at_enemies(pilot, lambda state: state["time"] >= shot_at - AROUND_THE_SHOT)
     pilot.start_frames(folder)
     pilot.fly(2 * AROUND_THE_SHOT, fire=False)
@@ -57,8 +59,8 @@ def record_enemy_fire(folder):
     pilot.end()
 
 
-def record_held_fire(folder):
-    pilot = _pilot()
+def record_held_fire(folder, options=()):
+    pilot = _pilot(options)
     pilot.to_menu()
     pilot.new_game()
     pilot.start_frames(folder)
@@ -72,19 +74,19 @@ def record_held_fire(folder):
 SCENES = {"title": record_title, "enemy-fire": record_enemy_fire, "held-fire": record_held_fire}
 
 
-def record_all(folder):
+def record_all(folder, options=()):
     """Records every scene into a folder of its own under `folder`; returns {scene: folder}."""
     made = {}
     for scene, record in SCENES.items():
         made[scene] = os.path.join(folder, scene)
         os.makedirs(made[scene], exist_ok=True)
-        record(made[scene])
+        record(made[scene], tuple(options))
     return made
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        print("usage: recordings.py FLIGHTSIM FOLDER", file=sys.stderr)
+    if len(sys.argv) < 3:
+        print("usage: recordings.py FLIGHTSIM FOLDER [OPTION...]", file=sys.stderr)
         sys.exit(2)
-    for scene, where in record_all(sys.argv[2]).items():
+    for scene, where in record_all(sys.argv[2], sys.argv[3:]).items():
         print(f"{scene}: {where}")

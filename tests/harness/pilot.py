@@ -43,8 +43,8 @@ class Checks:
 
 
 class Pilot:
-    def __init__(self, clock_start=None):
-        self.process = Process(FLIGHTSIM, clock_start)
+    def __init__(self, clock_start=None, extra_args=()):
+        self.process = Process(FLIGHTSIM, clock_start, extra_args)
         self.exit = None
         self.last_state = None
         self.folders = []

@@ -54,8 +54,8 @@ class Failure(Exception):
 class Process:
     """flightsim --headless on pipes: one command out, one JSON line back."""
 
-    def __init__(self, flightsim, clock_start=None):
-        args = [flightsim, "--headless"]
+    def __init__(self, flightsim, clock_start=None, extra_args=()):
+        args = [flightsim, "--headless", *extra_args]
         if clock_start is not None:
             args += ["--clock-start", str(clock_start)]
         self.stderr = tempfile.TemporaryFile()
