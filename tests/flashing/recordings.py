@@ -3,12 +3,14 @@
 - the title, 12 s of it (its glide, then the shaking banner and its changing background);
 - enemy fire: the pilot flies at the enemies without firing until the first shot hits, and the
   recording holds 1.5 s either side of it;
+- a hit: the pilot flies at the enemies and fires once one is in the sight, and the recording
+  holds 1.5 s either side of the first kill (the explosion);
 - held fire: Space held in a mission for 4 s, repeating 10.9 times a second as the PC keyboard
   repeats a held key.
 
 Each is made as the game shows it by default, or with the options given (--reduce-flashing).
 
-    recordings.py FLIGHTSIM FOLDER [OPTION...]    writes FOLDER/title, FOLDER/enemy-fire, FOLDER/held-fire
+    recordings.py FLIGHTSIM FOLDER [OPTION...]    writes FOLDER/title, FOLDER/enemy-fire, FOLDER/hit, FOLDER/held-fire
 """
 import os
 import sys
@@ -35,28 +37,36 @@ def record_title(folder, options=()):
     pilot.end()
 
 
-def _fly_at_enemies(pilot, until):
-    """Steers at the nearest enemy without firing, frame by frame, until `until(state)`."""
+def _fly_at_enemies(pilot, until, fire):
+    """Steers at the nearest enemy, frame by frame, until `until(state)`."""
     pilot.to_menu()
     pilot.new_game()
-    state = pilot.fly(600.0, until=until, fire=False)
+    state = pilot.fly(600.0, until=until, fire=fire)
     if state["scene"] != "mission" or not until(state):
-        raise RuntimeError(f"the mission ended or ran out of time before it was shot at: {state['scene']}")
+        raise RuntimeError(f"the mission ended or ran out of time first: {state['scene']}")
     return state
 
 
-def record_enemy_fire(folder, options=()):
-    # The harness repeats itself exactly, so a first flight finds when the first shot lands and
-    # a second, the same flight, records around it.
+def _record_around(folder, options, moment, fire):
+    # The harness repeats itself exactly, so a first flight finds when `moment(state)` first
+    # holds and a second, the same flight, records around it.
     pilot = _pilot(options)
-    shot_at = _fly_at_enemies(pilot, lambda state: state["mission"]["health"] < 100)["time"]
+    happened_at = _fly_at_enemies(pilot, moment, fire)["time"]
     pilot.end()
     pilot = _pilot(options)
-    _fly_at_enemies(pilot, lambda state: state["time"] >= shot_at - AROUND_THE_SHOT)
+    _fly_at_enemies(pilot, lambda state: state["time"] >= happened_at - AROUND_THE_SHOT, fire)
     pilot.start_frames(folder)
-    pilot.fly(2 * AROUND_THE_SHOT, fire=False)
+    pilot.fly(2 * AROUND_THE_SHOT, fire=fire)
     pilot.stop_frames()
     pilot.end()
+
+
+def record_enemy_fire(folder, options=()):
+    _record_around(folder, options, lambda state: state["mission"]["health"] < 100, fire=False)
+
+
+def record_hit(folder, options=()):
+    _record_around(folder, options, lambda state: state["mission"]["kills"] > 0, fire=True)
 
 
 def record_held_fire(folder, options=()):
@@ -71,7 +81,7 @@ def record_held_fire(folder, options=()):
     pilot.end()
 
 
-SCENES = {"title": record_title, "enemy-fire": record_enemy_fire, "held-fire": record_held_fire}
+SCENES = {"title": record_title, "enemy-fire": record_enemy_fire, "hit": record_hit, "held-fire": record_held_fire}
 
 
 def record_all(folder, options=()):

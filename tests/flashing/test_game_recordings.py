@@ -1,11 +1,19 @@
-"""The flashing check on the game's own flashing scenes, recorded with the headless harness.
+"""The flashing check on the game's own flashing scenes, recorded with the headless harness as
+the game shows them by default and with --reduce-flashing.
 
-Held fire blanks the cockpit at each shot and flashes beyond the threshold. The title and one
-burst of enemy fire stay within it, for reasons of the pictures themselves: the title's shake
-moves only its two lines of small text over a background of one colour (the uncovered strip is
-that colour too), and its background changes colour about once every two thirds of a second; a
+By default, held fire blanks the cockpit at each shot and flashes beyond the threshold. The title,
+a burst of enemy fire and a hit stay within it, for reasons of the pictures themselves: the title's
+shake moves only its two lines of small text over a background of one colour (the uncovered strip
+is that colour too), and its background changes colour about once every two thirds of a second; a
 burst empties the screen once and the picture comes back once (one flash), and the red blobs that
-shake with it cover about 4 % of the picture.
+shake with it cover about 4 % of the picture and differ too little in brightness from the blue sky
+to count; a hit's explosion too empties the screen once, for the 0.2-0.5 s it takes to draw. Nor
+can more enemies firing make it flash more: each shot's shake takes 0.3 s, so the screen empties
+at most about three times a second.
+
+With --reduce-flashing every scene stays within the threshold, and still shows what it is about:
+the title's changing background, the burst's red blobs, the explosion, and for held fire the
+cockpit, steady.
 """
 import os
 import shutil
@@ -20,7 +28,8 @@ sys.path.insert(0, HERE)
 import flashing  # noqa: E402
 import recordings  # noqa: E402
 
-RED = 4
+RED, GROUND, YELLOW = 4, 2, 14
+REDUCED = ("--reduce-flashing",)
 
 
 def pictures(folder):
@@ -28,35 +37,54 @@ def pictures(folder):
             for line in open(os.path.join(folder, "index.txt")).read().splitlines()]
 
 
+def part_in(path, attribute):
+    return numpy.count_nonzero(numpy.asarray(Image.open(path)) == attribute)
+
+
 def fail(message):
     print("FAILED:", message, file=sys.stderr)
     sys.exit(1)
 
 
+def check_scenes_shown(made, how):
+    """The recordings hold the scenes they are meant to."""
+    backgrounds = {tuple(Image.open(p).getpalette()[:3]) for p in pictures(made["title"])}
+    if len(backgrounds) < 4:
+        fail(f"{how}: the title recording shows its changing background: {backgrounds}")
+    reds = [part_in(p, RED) for p in pictures(made["enemy-fire"])]
+    if max(reds) < 2000:
+        fail(f"{how}: the enemy fire recording shows a burst: at most {max(reds)} red pixels")
+    fire = [part_in(p, RED) + part_in(p, YELLOW) for p in pictures(made["hit"])]
+    if max(fire) < 5000:
+        fail(f"{how}: the hit recording shows the explosion: at most {max(fire)} red and yellow pixels")
+
+
 def main():
     folder = tempfile.mkdtemp(prefix="flightsim-flashing-")
     try:
-        made = recordings.record_all(folder)
-        verdicts = {scene: flashing.check(where) for scene, where in made.items()}
-        for scene, verdict in verdicts.items():
-            print(f"{scene}: {verdict}")
-
-        # The recordings hold the scenes they are meant to.
-        backgrounds = {tuple(Image.open(p).getpalette()[:3]) for p in pictures(made["title"])}
-        if len(backgrounds) < 4:
-            fail(f"the title recording shows its changing background: {backgrounds}")
-        reds = [numpy.count_nonzero(numpy.asarray(Image.open(p)) == RED) for p in pictures(made["enemy-fire"])]
-        if max(reds) < 2000:
-            fail(f"the enemy fire recording shows a burst: at most {max(reds)} red pixels")
-
-        if not verdicts["held-fire"].too_much:
-            fail(f"held fire flashes beyond the threshold: {verdicts['held-fire']}")
-        for scene in ("title", "enemy-fire"):
-            if verdicts[scene].too_much:
-                fail(f"{scene} stays within the threshold: {verdicts[scene]}")
+        for how, options in (("by default", ()), ("with --reduce-flashing", REDUCED)):
+            made = recordings.record_all(os.path.join(folder, how.replace(" ", "-")), options)
+            verdicts = {scene: flashing.check(where) for scene, where in made.items()}
+            for scene, verdict in verdicts.items():
+                print(f"{how}, {scene}: {verdict}")
+            check_scenes_shown(made, how)
+            if options:
+                for scene, verdict in verdicts.items():
+                    if verdict.too_much:
+                        fail(f"{how}, {scene} stays within the threshold: {verdict}")
+                # Held fire keeps the cockpit on the screen instead of blanking it.
+                grounds = [part_in(p, GROUND) for p in pictures(made["held-fire"])]
+                if min(grounds) < 0.4 * 640 * 350:
+                    fail(f"{how}, held fire keeps the ground shown: as little as {min(grounds)} pixels")
+            else:
+                if not verdicts["held-fire"].too_much:
+                    fail(f"{how}, held fire flashes beyond the threshold: {verdicts['held-fire']}")
+                for scene in ("title", "enemy-fire", "hit"):
+                    if verdicts[scene].too_much:
+                        fail(f"{how}, {scene} stays within the threshold: {verdicts[scene]}")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    print("game recordings: 3 scenes checked")
+    print("game recordings: 4 scenes checked, by default and with --reduce-flashing")
 
 
 if __name__ == "__main__":
