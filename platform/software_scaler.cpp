@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
-#ifdef __SSE2__
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -13,18 +15,46 @@
 namespace platform {
 namespace {
 
-// The pixel a weight/256 of the way from a to b, byte by byte.
-std::uint32_t Blend(std::uint32_t a, std::uint32_t b, unsigned weight) {
-  const std::uint32_t evenBytes =
-      (((a & 0xFF00FFu) * (256 - weight) + (b & 0xFF00FFu) * weight) >> 8) & 0xFF00FFu;
-  const std::uint32_t oddBytes =
-      ((((a >> 8) & 0xFF00FFu) * (256 - weight) + ((b >> 8) & 0xFF00FFu) * weight) >> 8) & 0xFF00FFu;
-  return evenBytes | oddBytes << 8;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define FLIGHTSIM_HAVE_AVX2_PATH 1
+// BlendBytes thirty-two at a time, the same sums in 16-bit lanes.
+__attribute__((target("avx2"))) int BlendBytesAvx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,
+                                                   int count, unsigned weight) {
+  const __m256i keep = _mm256_set1_epi16(static_cast<short>(256 - weight));
+  const __m256i take = _mm256_set1_epi16(static_cast<short>(weight));
+  const __m256i zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    const __m256i low =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), keep),
+                                           _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), take)),
+                          8);
+    const __m256i high =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), keep),
+                                           _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), take)),
+                          8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+  }
+  return i;
 }
+
+bool HaveAvx2() {
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return have;
+}
+#endif
 
 // Each byte a weight/256 of the way from a's to b's (each channel of two rows of pixels).
 void BlendBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int count, unsigned weight) {
   int i = 0;
+#ifdef FLIGHTSIM_HAVE_AVX2_PATH
+  if (HaveAvx2()) i = BlendBytesAvx2(a, b, out, count, weight);
+#endif
 #ifdef __SSE2__
   // Sixteen at a time in 16-bit lanes: a byte times at most 256 still fits.
   const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - weight));
@@ -43,6 +73,33 @@ void BlendBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,
   }
 #endif
   for (; i < count; ++i) out[i] = static_cast<std::uint8_t>((a[i] * (256 - weight) + b[i] * weight) >> 8);
+}
+
+// Each byte a take[i]/256 of the way from a's to b's (a row of pixels blended across, each pixel
+// with its own weight).
+void BlendBytesEach(const std::uint8_t* a, const std::uint8_t* b, const std::uint16_t* take, std::uint8_t* out,
+                    int count) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i whole = _mm_set1_epi16(256);
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= count; i += 16) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i takeLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(take + i));
+    const __m128i takeHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(take + i + 8));
+    const __m128i low =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), _mm_sub_epi16(whole, takeLow)),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), takeLow)),
+                       8);
+    const __m128i high =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), _mm_sub_epi16(whole, takeHigh)),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), takeHigh)),
+                       8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < count; ++i) out[i] = static_cast<std::uint8_t>((a[i] * (256u - take[i]) + b[i] * take[i]) >> 8);
 }
 
 // Each of the picture row's pixels `factor` times over.
@@ -135,6 +192,9 @@ void SoftwareScaler::Prepare(int width, int height) {
       const Sample across = SampleAt(x, kScreenWidth * factorX_, width);
       columns_.push_back({across.first / factorX_, across.second / factorX_, across.weight});
     }
+    columnTakes_.clear();
+    for (const Sample& c : columns_) columnTakes_.insert(columnTakes_.end(), 4, static_cast<std::uint16_t>(c.weight));
+    second_.assign(static_cast<std::size_t>(width), 0);
   }
   rows_.clear();
   for (int y = 0; y < height; ++y) {
@@ -162,11 +222,15 @@ const std::uint32_t* SoftwareScaler::Wide(const std::uint8_t* attributes, const 
     RepeatEach(source, factorX_, row);
     return row;
   }
+  // Blended across: the two pixels each column falls between, then all the blends at once.
+  std::uint32_t* second = second_.data();
   for (int x = 0; x < width_; ++x) {
     const Sample& c = columns_[static_cast<std::size_t>(x)];
-    const std::uint32_t a = source[c.first], b = source[c.second];
-    row[x] = c.weight == 0 || a == b ? a : Blend(a, b, c.weight);
+    row[x] = source[c.first];
+    second[x] = source[c.second];
   }
+  BlendBytesEach(reinterpret_cast<const std::uint8_t*>(row), reinterpret_cast<const std::uint8_t*>(second),
+                 columnTakes_.data(), reinterpret_cast<std::uint8_t*>(row), width_ * 4);
   return row;
 }
 

@@ -44,6 +44,8 @@ class SoftwareScaler {
   int factorX_ = 1;
   bool wholeAcross_ = true;     // width is factorX_ x 640: each pixel repeated, no blend across
   std::vector<Sample> columns_;  // per destination column, in picture columns (blends across)
+  std::vector<std::uint16_t> columnTakes_;  // each column's weight, once per byte of its pixel
+  std::vector<std::uint32_t> second_;       // the second pixel each column blends in
   std::vector<Sample> rows_;     // per destination row, in picture rows
   std::vector<std::uint32_t> source_;  // one picture row through the colours
   std::vector<std::uint32_t> wide_;    // two picture rows scaled across
