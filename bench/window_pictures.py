@@ -4,7 +4,7 @@ comparing two builds pixel for pixel: the menu and the help screen (both still p
 640 x 480, 1280 x 960, 2560 x 1920, 1280 x 960 with --square-pixels, and a window resized to
 1000 x 700 (neither width nor height a whole multiple of the picture's).
 
-Usage: window_pictures.py FLIGHTSIM OUT_DIR [--env NAME=VALUE]...
+Usage: window_pictures.py FLIGHTSIM OUT_DIR [--screen 2600x2000x24] [--env NAME=VALUE]...
        window_pictures.py --compare DIR_A DIR_B
 The second form prints, for each picture, how many pixels differ (ImageMagick's `compare -metric
 AE`, no fuzz) and exits 1 unless every picture is identical."""
@@ -24,7 +24,7 @@ SIZES = (
     ("square-1280x960", ["--square-pixels"], None),
     ("resized-1000x700", [], (1000, 700)),
 )
-SCREEN = "2600x2000x24"  # room for the 2560 x 1920 window
+SCREEN = "2600x2000x24"  # room for the 2560 x 1920 window; x16 tries a 16-bit window
 
 
 def differing_pixels(a, b):
@@ -41,9 +41,9 @@ def same(path, game, out_dir):
     return still
 
 
-def shoot(flightsim, out_dir, extra_env):
+def shoot(flightsim, out_dir, extra_env, screen):
     os.makedirs(out_dir, exist_ok=True)
-    display = Display(SCREEN)
+    display = Display(screen)
     display.env.update(extra_env)
     try:
         for label, args, resize in SIZES:
@@ -102,11 +102,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("paths", nargs=2)
     parser.add_argument("--compare", action="store_true")
+    parser.add_argument("--screen", default=SCREEN, help="the Xvfb screen: width x height x depth")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE")
     options = parser.parse_args()
     if options.compare:
         return 0 if compare(*options.paths) else 1
-    shoot(options.paths[0], options.paths[1], dict(setting.split("=", 1) for setting in options.env))
+    shoot(options.paths[0], options.paths[1], dict(setting.split("=", 1) for setting in options.env), options.screen)
     return 0
 
 

@@ -232,7 +232,9 @@ SDL_Rect PictureArea(int outW, int outH, bool squarePixels) {
 
 // Whether the scaler can draw in this format: 32 bits a pixel, each colour channel a whole byte.
 bool ScalerDraws(const SDL_PixelFormat& format) {
-  auto wholeByte = [](Uint32 mask) { return mask == 0xFFu || mask == 0xFF00u || mask == 0xFF0000u || mask == 0xFF000000u; };
+  auto wholeByte = [](Uint32 mask) {
+    return mask == 0xFFu || mask == 0xFF00u || mask == 0xFF0000u || mask == 0xFF000000u;
+  };
   return format.BytesPerPixel == 4 && wholeByte(format.Rmask) && wholeByte(format.Gmask) && wholeByte(format.Bmask);
 }
 
