@@ -40,6 +40,31 @@ __attribute__((target("avx2"))) int BlendBytesAvx2(const std::uint8_t* a, const 
   return i;
 }
 
+bool HaveSsse3() {
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return have;
+}
+
+// Each four columns' two pixels picked out of the four picture pixels they lie within, by one
+// shuffle each.
+template <typename Four>
+__attribute__((target("ssse3"))) int GatherFours(const std::uint32_t* source, const Four* fours, std::size_t count,
+                                                  std::uint32_t* first, std::uint32_t* second) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Four& four = fours[i];
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + four.firstBase));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + four.secondBase));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 4 * i),
+                     _mm_shuffle_epi8(a, _mm_load_si128(reinterpret_cast<const __m128i*>(four.firstBytes))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(second + 4 * i),
+                     _mm_shuffle_epi8(b, _mm_load_si128(reinterpret_cast<const __m128i*>(four.secondBytes))));
+  }
+  return static_cast<int>(4 * count);
+}
+
 bool HaveAvx2() {
   static const bool have = [] {
     __builtin_cpu_init();
@@ -195,6 +220,22 @@ void SoftwareScaler::Prepare(int width, int height) {
     columnTakes_.clear();
     for (const Sample& c : columns_) columnTakes_.insert(columnTakes_.end(), 4, static_cast<std::uint16_t>(c.weight));
     second_.assign(static_cast<std::size_t>(width), 0);
+    fours_.clear();
+    for (int x = 0; x + 4 <= width; x += 4) {
+      FourColumns four{columns_[static_cast<std::size_t>(x)].first, columns_[static_cast<std::size_t>(x)].second, {}, {}};
+      bool within = four.firstBase + 4 <= kScreenWidth && four.secondBase + 4 <= kScreenWidth;
+      for (int k = 0; k < 4 && within; ++k) {
+        const Sample& c = columns_[static_cast<std::size_t>(x + k)];
+        const int a = c.first - four.firstBase, b = c.second - four.secondBase;
+        within = a >= 0 && a < 4 && b >= 0 && b < 4;
+        for (int byte = 0; byte < 4 && within; ++byte) {
+          four.firstBytes[4 * k + byte] = static_cast<std::uint8_t>(4 * a + byte);
+          four.secondBytes[4 * k + byte] = static_cast<std::uint8_t>(4 * b + byte);
+        }
+      }
+      if (!within) break;  // the columns from here on (the right edge) one at a time
+      fours_.push_back(four);
+    }
   }
   rows_.clear();
   for (int y = 0; y < height; ++y) {
@@ -224,7 +265,11 @@ const std::uint32_t* SoftwareScaler::Wide(const std::uint8_t* attributes, const 
   }
   // Blended across: the two pixels each column falls between, then all the blends at once.
   std::uint32_t* second = second_.data();
-  for (int x = 0; x < width_; ++x) {
+  int x = 0;
+#ifdef FLIGHTSIM_HAVE_AVX2_PATH
+  if (!fours_.empty() && HaveSsse3()) x = GatherFours(source, fours_.data(), fours_.size(), row, second);
+#endif
+  for (; x < width_; ++x) {
     const Sample& c = columns_[static_cast<std::size_t>(x)];
     row[x] = source[c.first];
     second[x] = source[c.second];

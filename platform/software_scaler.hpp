@@ -46,6 +46,14 @@ class SoftwareScaler {
   std::vector<Sample> columns_;  // per destination column, in picture columns (blends across)
   std::vector<std::uint16_t> columnTakes_;  // each column's weight, once per byte of its pixel
   std::vector<std::uint32_t> second_;       // the second pixel each column blends in
+  // Four columns at a time, where their pixels lie within four of the picture's: where those
+  // start and which bytes of them each column takes, for both pixels a column blends.
+  struct FourColumns {
+    int firstBase, secondBase;
+    alignas(16) std::uint8_t firstBytes[16];
+    alignas(16) std::uint8_t secondBytes[16];
+  };
+  std::vector<FourColumns> fours_;  // from the left, up to four columns that spread wider
   std::vector<Sample> rows_;     // per destination row, in picture rows
   std::vector<std::uint32_t> source_;  // one picture row through the colours
   std::vector<std::uint32_t> wide_;    // two picture rows scaled across
