@@ -1,16 +1,24 @@
 #!/usr/bin/env python3
-"""What the game costs the machine while it runs, in a real window under Xvfb with SDL's software
-renderer: processor time in the menu and in a mission with no keys pressed, the time from launch
-to the first picture, and the peak memory.
+"""What the game costs the machine while it runs, in a real window under Xvfb (SDL's software
+renderer unless --renderer says otherwise): processor time on the title, in the menu and in a
+mission with no keys pressed, at 640 x 480, the default 1280 x 960 and 2560 x 1920, the X server's
+own processor time over the same stretches, the time from launch to the first picture, and the
+peak memory. Every figure of the build measured is judged against its target.
+
+With --before OTHER, a second build is measured the same way on the same X server, its runs and
+launches interleaved with the first's (before, after; then after, before in the next round), so
+both meet the same load; its figures are printed beside, not judged.
 
 Processor time is utime + stime from /proc/PID/stat (every thread of the process) read before and
-after each stretch, divided by the stretch's wall-clock length. Start-up is the time from just
-before the process is started to the first time the window is mapped and shows a pixel that is
-not black (the window is black until the game's first picture), polled through Xlib every few
-milliseconds. Peak memory is VmHWM from /proc/PID/status at the end of the run.
+after each stretch, divided by the stretch's wall-clock length; the same for the Xvfb process.
+Start-up is the time from just before the process is started to the first time the window is
+mapped and shows a pixel that is not black (the window is black until the game's first picture),
+polled through Xlib every few milliseconds. Peak memory is VmHWM from /proc/PID/status at the end
+of the run.
 
-Usage: cpu_usage.py FLIGHTSIM [--seconds 30] [--launches 5] [--env NAME=VALUE]...
-Each figure is printed as a RESULT line in the form bench/run.sh collects."""
+Usage: cpu_usage.py FLIGHTSIM [--before FLIGHTSIM] [--seconds 20] [--rounds 1] [--launches 5]
+                    [--renderer software|opengl] [--sizes 640x480,1280x960,2560x1920] [--env NAME=VALUE]...
+Each judged figure is printed as a RESULT line in the form bench/run.sh collects."""
 import argparse
 import ctypes
 import ctypes.util
@@ -23,9 +31,15 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
 from xwindow import TITLE, Display, Game  # noqa: E402
 
-CPU_TARGET_PERCENT = 3.0
 STARTUP_TARGET_SECONDS = 0.200
-PEAK_MEMORY_TARGET_MB = 40.0
+SCREEN = "2600x2000x24"  # room for the 2560 x 1920 window
+# Each window size: its options and the targets of its figures (processor time in % of a core,
+# peak memory in MB). The menu is held to the mission's target: it draws less.
+SIZES = {
+    "640x480": (["--scale", "1"], {"title": 5.0, "menu": 3.0, "mission": 3.0, "memory": 40.0}),
+    "1280x960": ([], {"title": 5.0, "menu": 2.0, "mission": 2.0, "memory": 25.0}),
+    "2560x1920": (["--scale", "4"], {"title": 10.0, "menu": 4.0, "mission": 4.0, "memory": 35.0}),
+}
 SETTLE_SECONDS = 2.0  # after a key, before a stretch is measured: the scene it starts has begun
 IS_VIEWABLE = 2       # XWindowAttributes.map_state of a mapped window on a mapped parent
 XY_PIXMAP = 1           # the image as bit planes, only those asked for
@@ -128,10 +142,10 @@ class XWatcher:
         return data.strip(b"\x00") != b""
 
 
-def time_to_first_picture(display, flightsim, args, timeout=10.0):
+def time_to_first_picture(display, flightsim, args, renderer, timeout=10.0):
     """(seconds to the window being mapped, seconds to its first non-black picture) of one launch."""
     watcher = XWatcher(display.name)
-    env = dict(display.env, SDL_RENDER_DRIVER="software")
+    env = dict(display.env, SDL_RENDER_DRIVER=renderer)
     start = time.perf_counter()
     proc = subprocess.Popen([flightsim, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     mapped = None
@@ -170,11 +184,12 @@ def status_kilobytes(pid, key):
     return None
 
 
-def processor_percent(pid, seconds):
-    before_cpu, before_wall = processor_seconds(pid), time.perf_counter()
+def processor_percents(pids, seconds):
+    """The processor time of each process over the same stretch, in % of a core."""
+    before_cpu, before_wall = [processor_seconds(pid) for pid in pids], time.perf_counter()
     time.sleep(seconds)
-    after_cpu, after_wall = processor_seconds(pid), time.perf_counter()
-    return 100.0 * (after_cpu - before_cpu) / (after_wall - before_wall)
+    after_cpu, after_wall = [processor_seconds(pid) for pid in pids], time.perf_counter()
+    return [100.0 * (a - b) / (after_wall - before_wall) for a, b in zip(after_cpu, before_cpu)]
 
 
 def result(title, measured, target_text, ratio, met):
@@ -183,71 +198,113 @@ def result(title, measured, target_text, ratio, met):
     return met
 
 
-def measure_window(display, flightsim, args, label, seconds, shots):
-    """Menu and mission processor time and the peak memory of one run at one window size."""
-    game = Game(display, flightsim, *args)
+def measure_window(display, flightsim, args, label, seconds, shots, renderer):
+    """{state: (game %, X server %)} for the title, the menu and the mission, and the peak memory
+    in MB, of one run at one window size."""
+    game = Game(display, flightsim, *args, renderer=renderer)
+    pids = [game.proc.pid, display.proc.pid]
+    figures = {}
     try:
         time.sleep(1.0)
+        figures["title"] = processor_percents(pids, seconds)
         game.keys("space")  # ends the title
         time.sleep(SETTLE_SECONDS)
-        menu = processor_percent(game.proc.pid, seconds)
+        figures["menu"] = processor_percents(pids, seconds)
         game.screenshot(os.path.join(shots, f"menu-{label}.png"))
         game.keys("1")  # New Game
         time.sleep(SETTLE_SECONDS)
-        mission = processor_percent(game.proc.pid, seconds)
+        figures["mission"] = processor_percents(pids, seconds)
         game.screenshot(os.path.join(shots, f"mission-{label}.png"))
         peak_kb = status_kilobytes(game.proc.pid, "VmHWM")
     finally:
         game.close()
         game.wait_exit(timeout=5)
-    return menu, mission, peak_kb
+    return figures, (peak_kb / 1024.0 if peak_kb is not None else None)
+
+
+STATE_NAMES = {"title": "title", "menu": "menu", "mission": "mission, no keys"}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("flightsim")
-    parser.add_argument("--seconds", type=float, default=30.0, help="length of each measured stretch")
-    parser.add_argument("--launches", type=int, default=5, help="launches timed for the start-up")
+    parser.add_argument("flightsim", help="the build measured and judged")
+    parser.add_argument("--before", default=None, help="a second build, measured interleaved, not judged")
+    parser.add_argument("--seconds", type=float, default=20.0, help="length of each measured stretch")
+    parser.add_argument("--rounds", type=int, default=1, help="runs of each build at each size; the worst counts")
+    parser.add_argument("--launches", type=int, default=5, help="launches of each build timed for the start-up")
+    parser.add_argument("--renderer", default="software", help="SDL_RENDER_DRIVER for the game (software, opengl)")
+    parser.add_argument("--sizes", default=",".join(SIZES), help="window sizes measured, of " + ", ".join(SIZES))
     parser.add_argument("--shots", default=None, help="folder for the screenshots taken after each stretch")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="an extra environment variable for flightsim, to try a setting (repeatable)")
     options = parser.parse_args()
     shots = options.shots or os.path.join(os.path.dirname(os.path.abspath(options.flightsim)), "cpu_usage_shots")
     os.makedirs(shots, exist_ok=True)
+    builds = {"after": options.flightsim}
+    if options.before:
+        builds["before"] = options.before
+    sizes = [size for size in options.sizes.split(",") if size]
+    for size in sizes:
+        if size not in SIZES:
+            parser.error(f"unknown size {size}; known: {', '.join(SIZES)}")
 
     all_met = True
-    display = Display()
+    display = Display(SCREEN)
     display.env.update(dict(setting.split("=", 1) for setting in options.env))
     try:
-        mapped_times, picture_times = [], []
-        for _ in range(options.launches):
-            mapped, pictured = time_to_first_picture(display, options.flightsim, ["--scale", "1"])
-            if pictured is None:
-                print("start-up: no picture appeared", file=sys.stderr)
-                all_met = False
-                continue
-            mapped_times.append(mapped)
-            picture_times.append(pictured)
-        if picture_times:
-            print(f"start-up, window mapped after (s): {', '.join(f'{t:.3f}' for t in mapped_times)}")
-            print(f"start-up, first picture after (s): {', '.join(f'{t:.3f}' for t in picture_times)}")
-            worst = max(picture_times)
-            all_met &= result(f"start-up to first picture, 640x480 (worst of {len(picture_times)}, "
-                              f"median {statistics.median(picture_times) * 1e3:.0f} ms)",
+        starts = {name: [] for name in builds}
+        for launch in range(options.launches):
+            order = list(builds) if launch % 2 == 0 else list(reversed(builds))
+            for name in order:
+                mapped, pictured = time_to_first_picture(display, builds[name], ["--scale", "1"], options.renderer)
+                if pictured is None:
+                    print(f"start-up ({name}): no picture appeared", file=sys.stderr)
+                    if name == "after":
+                        all_met = False
+                    continue
+                starts[name].append(pictured)
+        for name, times in starts.items():
+            print(f"start-up ({name}), first picture after (ms): {', '.join(f'{t * 1e3:.0f}' for t in times)}")
+        if starts["after"]:
+            worst = max(starts["after"])
+            all_met &= result(f"start-up to first picture, 640x480 (worst of {len(starts['after'])}, "
+                              f"median {statistics.median(starts['after']) * 1e3:.0f} ms)",
                               f"{worst * 1e3:.0f} ms", "< 200 ms", worst / STARTUP_TARGET_SECONDS,
                               worst < STARTUP_TARGET_SECONDS)
 
-        for label, args, judged in (("640x480", ["--scale", "1"], True), ("default-size", [], False)):
-            menu, mission, peak_kb = measure_window(display, options.flightsim, args, label, options.seconds, shots)
-            for scene, percent in (("menu", menu), ("mission, no keys", mission)):
-                title = f"processor time, {scene}, {label}, {options.seconds:.0f} s"
-                met = result(title, f"{percent:.2f} %", "< 3 %" if judged else "reported", percent / CPU_TARGET_PERCENT,
-                             percent < CPU_TARGET_PERCENT or not judged)
-                all_met &= met
-            if peak_kb is not None:
-                peak_mb = peak_kb / 1024.0
-                all_met &= result(f"peak memory (VmHWM), {label}", f"{peak_mb:.1f} MB", "< 40 MB",
-                                  peak_mb / PEAK_MEMORY_TARGET_MB, peak_mb < PEAK_MEMORY_TARGET_MB)
+        table = []
+        for size in sizes:
+            args, targets = SIZES[size]
+            runs = {name: [] for name in builds}
+            for round_number in range(options.rounds):
+                order = list(builds) if round_number % 2 == 0 else list(reversed(builds))
+                for name in order:
+                    runs[name].append(measure_window(display, builds[name], args, f"{size}-{name}", options.seconds,
+                                                     shots, options.renderer))
+            for state in ("title", "menu", "mission"):
+                # The worst round of each build counts: game % and the X server's % of that round.
+                worst = {name: max((figures[state] for figures, _ in rs), key=lambda f: f[0])
+                         for name, rs in runs.items()}
+                game_percent, x_percent = worst["after"]
+                target = targets[state]
+                all_met &= result(f"processor time, {STATE_NAMES[state]}, {size}, {options.seconds:.0f} s "
+                                  f"(X server {x_percent:.2f} %)", f"{game_percent:.2f} %", f"< {target:g} %",
+                                  game_percent / target, game_percent < target)
+                table.append((f"{STATE_NAMES[state]}, {size}", worst))
+            peaks = {name: max(peak for _, peak in rs) for name, rs in runs.items()}
+            all_met &= result(f"peak memory (VmHWM), {size}", f"{peaks['after']:.1f} MB", f"< {targets['memory']:g} MB",
+                              peaks["after"] / targets["memory"], peaks["after"] < targets["memory"])
+            table.append((f"peak memory, {size}", {name: (peak, None) for name, peak in peaks.items()}))
+
+        print()
+        print(f"{'figure':<32}" + "".join(f"{name + ' game':>14}{name + ' X server':>18}" for name in builds))
+        for label, by_build in table:
+            unit = " MB" if label.startswith("peak") else " %"
+            cells = ""
+            for name in builds:
+                game_figure, x_figure = by_build[name]
+                cells += f"{game_figure:>12.2f}{unit}" + (f"{x_figure:>16.2f} %" if x_figure is not None else f"{'':>18}")
+            print(f"{label:<32}{cells}")
         print(f"screenshots after each stretch: {shots}")
     finally:
         display.stop()

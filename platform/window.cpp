@@ -11,8 +11,9 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "platform/argb.hpp"
 #include "platform/keyboard.hpp"
-#include "platform/rgba.hpp"
+#include "platform/screen.hpp"
 #include "platform/software_scaler.hpp"
 #include "platform/stop_signal.hpp"
 
@@ -20,18 +21,19 @@ namespace platform {
 
 struct Window::Sdl {
   SDL_Window* window = nullptr;
+  // The accelerated renderer: the 640 x 350 picture in a texture, enlarged by the renderer.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* picture = nullptr;   // 640 x 350, the attributes through the palette
   SDL_Texture* upscaled = nullptr;  // a whole multiple of it, nearest-neighbour
   int upscaledWidth = 0;
   int upscaledHeight = 0;
-  // SDL's software renderer: the picture is scaled here into this texture of the destination's
-  // size, which is then copied as it is.
+  // SDL's software renderer: no renderer is kept; the picture is scaled straight into the
+  // window's own surface, in its own pixel format, and only the rows that changed are sent.
   bool software = false;
-  SDL_Texture* scaled = nullptr;
-  int scaledWidth = 0;
-  int scaledHeight = 0;
+  SDL_Surface* drawnSurface = nullptr;  // the window surface the scaler last drew into
+  SDL_Surface* argbSurface = nullptr;   // only for a window whose format the scaler cannot draw
   SoftwareScaler scaler;
+  std::vector<SDL_Rect> sentRows;
 };
 
 namespace {
@@ -93,21 +95,25 @@ Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()), op
   if (!sdl_->renderer) Fail("cannot create a renderer");
   SDL_RendererInfo info{};
   sdl_->software = SDL_GetRendererInfo(sdl_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  sdl_->picture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    kScreenWidth, kScreenHeight);
-  if (!sdl_->picture) Fail("cannot create the picture texture");
-  SDL_SetTextureScaleMode(sdl_->picture, SDL_ScaleModeNearest);
+  if (sdl_->software) {
+    // The software renderer would only copy our pixels into the window's surface once more and
+    // convert their format on the way; the picture is drawn into that surface itself.
+    SDL_DestroyRenderer(sdl_->renderer);
+    sdl_->renderer = nullptr;
+  } else {
+    sdl_->picture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      kScreenWidth, kScreenHeight);
+    if (!sdl_->picture) Fail("cannot create the picture texture");
+    SDL_SetTextureScaleMode(sdl_->picture, SDL_ScaleModeNearest);
+  }
   SDL_StartTextInput();
   start_ = std::chrono::steady_clock::now();
-  rgba_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u);
   // Show a black window at once, before the game draws its first picture.
-  SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_->renderer);
-  SDL_RenderPresent(sdl_->renderer);
+  Render();
 }
 
 Window::~Window() {
-  if (sdl_->scaled) SDL_DestroyTexture(sdl_->scaled);
+  if (sdl_->argbSurface) SDL_FreeSurface(sdl_->argbSurface);
   if (sdl_->upscaled) SDL_DestroyTexture(sdl_->upscaled);
   if (sdl_->picture) SDL_DestroyTexture(sdl_->picture);
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
@@ -205,53 +211,119 @@ void Window::Show(const ShownPicture& picture, double) {
   ComposeShownPicture(picture, shownAttributes_);
   shownPalette_ = picture.palette;
   havePicture_ = true;
+  freshPicture_ = true;
   Render();
+  freshPicture_ = false;
 }
 
-void Window::Render() {
-  SDL_Renderer* renderer = sdl_->renderer;
-  int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(renderer, &outW, &outH);
-  // The monitor showed the 640 x 350 picture in a 4:3 shape; letterbox that shape in the window.
-  const double aspect = options_.squarePixels ? 640.0 / 350.0 : 4.0 / 3.0;
+namespace {
+
+// Where the picture goes in a window of outW x outH: the monitor showed the 640 x 350 picture in
+// a 4:3 shape (or, asked for, with square pixels); that shape is letterboxed in the window.
+SDL_Rect PictureArea(int outW, int outH, bool squarePixels) {
+  const double aspect = squarePixels ? 640.0 / 350.0 : 4.0 / 3.0;
   int destW = outW, destH = static_cast<int>(std::lround(outW / aspect));
   if (destH > outH) {
     destH = outH;
     destW = static_cast<int>(std::lround(outH * aspect));
   }
-  const SDL_Rect dest{(outW - destW) / 2, (outH - destH) / 2, destW, destH};
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  // Whole-factor nearest upscale first, so pixels stay sharp, then a linear scale to the window.
-  const int factorX = std::max(1, (destW + kScreenWidth - 1) / kScreenWidth);
-  const int factorY = std::max(1, (destH + kScreenHeight - 1) / kScreenHeight);
+  return {(outW - destW) / 2, (outH - destH) / 2, destW, destH};
+}
 
+// Whether the scaler can draw in this format: 32 bits a pixel, each colour channel a whole byte.
+bool ScalerDraws(const SDL_PixelFormat& format) {
+  auto wholeByte = [](Uint32 mask) {
+    return mask == 0xFFu || mask == 0xFF00u || mask == 0xFF0000u || mask == 0xFF000000u;
+  };
+  return format.BytesPerPixel == 4 && wholeByte(format.Rmask) && wholeByte(format.Gmask) && wholeByte(format.Bmask);
+}
+
+}  // namespace
+
+void Window::Render() {
   if (sdl_->software) {
-    if (!sdl_->scaled || sdl_->scaledWidth != destW || sdl_->scaledHeight != destH) {
-      if (sdl_->scaled) SDL_DestroyTexture(sdl_->scaled);
-      sdl_->scaled = destW > 0 && destH > 0 ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                                SDL_TEXTUREACCESS_STREAMING, destW, destH)
-                                            : nullptr;
-      sdl_->scaledWidth = destW;
-      sdl_->scaledHeight = destH;
-      if (sdl_->scaled) SDL_SetTextureBlendMode(sdl_->scaled, SDL_BLENDMODE_NONE);
+    RenderSoftware();
+  } else {
+    RenderAccelerated();
+  }
+}
+
+void Window::RenderSoftware() {
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window);
+  if (!surface) return;
+  const SDL_Rect dest = PictureArea(surface->w, surface->h, options_.squarePixels);
+  // A new surface (the window was resized) holds nothing of ours, and SDL may hand it out at the
+  // old one's address: whenever the window asks (exposed, resized), bars and picture are drawn anew.
+  const bool newSurface = !freshPicture_ || surface != sdl_->drawnSurface;
+  if (newSurface) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    sdl_->drawnSurface = surface;
+    sdl_->scaler.Forget();
+  }
+  const bool direct = ScalerDraws(*surface->format);
+  SDL_Surface* target = surface;
+  if (!direct) {
+    if (!sdl_->argbSurface || sdl_->argbSurface->w != dest.w || sdl_->argbSurface->h != dest.h) {
+      if (sdl_->argbSurface) SDL_FreeSurface(sdl_->argbSurface);
+      sdl_->argbSurface = SDL_CreateRGBSurfaceWithFormat(0, dest.w, dest.h, 32, SDL_PIXELFORMAT_ARGB8888);
+      sdl_->scaler.Forget();
     }
+    target = sdl_->argbSurface;
+  }
+  sdl_->sentRows.clear();
+  if (havePicture_ && target && dest.w > 0 && dest.h > 0) {
+    ColourTable colours{};
+    for (int i = 0; i < 16; ++i) {
+      const Rgb c = PaletteColour(shownPalette_[static_cast<std::size_t>(i)]);
+      colours[static_cast<std::size_t>(i)] = SDL_MapRGB(target->format, c.r, c.g, c.b);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    auto* pixels = static_cast<std::uint8_t*>(target->pixels);
+    if (direct) pixels += static_cast<std::ptrdiff_t>(dest.y) * target->pitch + dest.x * 4;
+    for (const SoftwareScaler::Band& band :
+         sdl_->scaler.Draw(shownAttributes_.data(), colours, pixels, target->pitch, dest.w, dest.h)) {
+      SDL_Rect rows{dest.x, dest.y + band.first, dest.w, band.count};
+      if (!direct) {
+        SDL_Rect from{0, band.first, dest.w, band.count};
+        SDL_BlitSurface(target, &from, surface, &rows);
+      }
+      sdl_->sentRows.push_back(rows);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  }
+  // A new picture sends only the rows that changed; a redraw for the window sends all of it.
+  if (!newSurface) {
+    if (!sdl_->sentRows.empty()) {
+      SDL_UpdateWindowSurfaceRects(sdl_->window, sdl_->sentRows.data(), static_cast<int>(sdl_->sentRows.size()));
+    }
+  } else {
+    SDL_UpdateWindowSurface(sdl_->window);
+  }
+}
+
+void Window::RenderAccelerated() {
+  SDL_Renderer* renderer = sdl_->renderer;
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer, &outW, &outH);
+  const SDL_Rect dest = PictureArea(outW, outH, options_.squarePixels);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  if (havePicture_) {
     void* texels = nullptr;
     int pitch = 0;
-    if (sdl_->scaled && havePicture_ && SDL_LockTexture(sdl_->scaled, nullptr, &texels, &pitch) == 0) {
-      ConvertToArgb(shownAttributes_.data(), shownAttributes_.size(), shownPalette_, rgba_.data());
-      sdl_->scaler.Scale(rgba_.data(), factorX, factorY, static_cast<std::uint8_t*>(texels), pitch, destW, destH);
-      SDL_UnlockTexture(sdl_->scaled);
+    if (SDL_LockTexture(sdl_->picture, nullptr, &texels, &pitch) == 0) {
+      const ColourTable colours = ArgbColours(shownPalette_);
+      for (int r = 0; r < kScreenHeight; ++r) {
+        ConvertThroughColours(shownAttributes_.data() + static_cast<std::size_t>(r) * kScreenWidth, kScreenWidth,
+                              colours,
+                              reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + r * pitch));
+      }
+      SDL_UnlockTexture(sdl_->picture);
     }
-    if (destW < outW || destH < outH) SDL_RenderClear(renderer);  // the letterbox's bars
-    if (sdl_->scaled) SDL_RenderCopy(renderer, sdl_->scaled, nullptr, &dest);
-    SDL_RenderPresent(renderer);
-    return;
   }
-
-  if (havePicture_) {
-    ConvertToArgb(shownAttributes_.data(), shownAttributes_.size(), shownPalette_, rgba_.data());
-    SDL_UpdateTexture(sdl_->picture, nullptr, rgba_.data(), kScreenWidth * 4);
-  }
+  // The renderer enlarges: a whole-factor nearest upscale first, so pixels stay sharp, then a
+  // linear scale to the window.
+  const int factorX = std::max(1, (dest.w + kScreenWidth - 1) / kScreenWidth);
+  const int factorY = std::max(1, (dest.h + kScreenHeight - 1) / kScreenHeight);
   const int upW = kScreenWidth * factorX, upH = kScreenHeight * factorY;
   if (!sdl_->upscaled || sdl_->upscaledWidth != upW || sdl_->upscaledHeight != upH) {
     if (sdl_->upscaled) SDL_DestroyTexture(sdl_->upscaled);
@@ -260,7 +332,7 @@ void Window::Render() {
     sdl_->upscaledHeight = upH;
     if (sdl_->upscaled) SDL_SetTextureScaleMode(sdl_->upscaled, SDL_ScaleModeLinear);
   }
-  if (sdl_->upscaled && SDL_SetRenderTarget(renderer, sdl_->upscaled) == 0) {
+  if (havePicture_ && sdl_->upscaled && SDL_SetRenderTarget(renderer, sdl_->upscaled) == 0) {
     SDL_RenderCopy(renderer, sdl_->picture, nullptr, nullptr);
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderClear(renderer);
@@ -268,7 +340,7 @@ void Window::Render() {
   } else {
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, sdl_->picture, nullptr, &dest);
+    if (havePicture_) SDL_RenderCopy(renderer, sdl_->picture, nullptr, &dest);
   }
   SDL_RenderPresent(renderer);
 }

@@ -38,15 +38,18 @@ class Window : public Backend {
   double RealElapsed() const;
   // Takes the window's events; waits at most `timeoutSeconds` for the first one.
   void TakeEvents(Platform& platform, double timeoutSeconds);
+  // Shows the picture, through the software or the accelerated renderer.
   void Render();
+  void RenderSoftware();
+  void RenderAccelerated();
 
   std::unique_ptr<Sdl> sdl_;
   WindowOptions options_;
   std::chrono::steady_clock::time_point start_;
   std::vector<std::uint8_t> shownAttributes_;
-  std::vector<std::uint32_t> rgba_;
   std::array<int, 16> shownPalette_{};
   bool havePicture_ = false;
+  bool freshPicture_ = false;  // Render is showing a new picture, not redrawing for the window
 };
 
 }  // namespace platform
