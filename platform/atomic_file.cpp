@@ -97,24 +97,12 @@ std::string WriteFileAtomically(const std::string& path, std::string_view bytes,
   return Finish(fd, tempPath, path, WriteAll(fd, bytes), durability, mode, replacing);
 }
 
-int CreateFileForAppending(const std::string& path, std::string& error) {
-  error = CheckWritablePath(path);
-  if (!error.empty()) return -1;
-  const mode_t mode = ModeFor(path);
-  struct stat st {};
-  const bool replacing = lstat(path.c_str(), &st) == 0;
-  std::string tempPath;
-  const int fd = OpenTemporaryBeside(path, 0666, tempPath, error);
-  if (fd < 0) return -1;
-  // The empty file takes the name at once; the descriptor still writes to it after the rename.
-  if (replacing && fchmod(fd, mode) != 0) error = Reason(errno);
-  if (error.empty() && rename(tempPath.c_str(), path.c_str()) != 0) error = Reason(errno);
-  if (!error.empty()) {
-    close(fd);
-    unlink(tempPath.c_str());
-    return -1;
-  }
-  return fd;
+std::string AppendToFile(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return Reason(errno);
+  std::string error = WriteAll(fd, bytes);
+  if (close(fd) != 0 && error.empty()) error = Reason(errno);
+  return error;
 }
 
 std::string WriteAll(int fd, std::string_view bytes) {

@@ -23,9 +23,9 @@ enum class Durability {
 std::string WriteFileAtomically(const std::string& path, std::string_view bytes,
                                 Durability durability = Durability::kSynced);
 
-// Creates `path` anew (replacing a regular file there) and returns a descriptor open for
-// appending, or -1 with the reason in `error`. For a file that grows line by line.
-int CreateFileForAppending(const std::string& path, std::string& error);
+// Appends `bytes` to the existing regular file `path` (open, write, close: no descriptor stays
+// open between lines); empty, or the reason. For a file that grows line by line.
+std::string AppendToFile(const std::string& path, std::string_view bytes);
 
 // Writes all of `bytes` to `fd`; empty, or the reason.
 std::string WriteAll(int fd, std::string_view bytes);

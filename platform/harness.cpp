@@ -380,7 +380,8 @@ bool Harness::Execute(Platform& platform, std::string_view line) {
     std::filesystem::create_directories(dir, error);
     std::string why = error ? error.message() : std::string();
     if (why.empty() && !std::filesystem::is_directory(dir, error)) why = "it is not a folder";
-    if (why.empty()) framesIndex_ = CreateFileForAppending(PathJoin(dir, "index.txt"), why);
+    // The index starts empty and grows a line per picture, each line on disk as it is written.
+    if (why.empty()) why = WriteFileAtomically(PathJoin(dir, "index.txt"), "", Durability::kFolderSync);
     if (!why.empty()) {
       Refuse("cannot write frames to '" + dir + "': " + why);
       return false;
@@ -420,10 +421,8 @@ void Harness::AnswerFramesOff() {
 std::string Harness::StopFrames() {
   if (framesDir_.empty()) return {};
   std::string failed;
-  if (close(framesIndex_) != 0) failed = "cannot write '" + PathJoin(framesDir_, "index.txt") + "': " + std::strerror(errno);
-  framesIndex_ = -1;
   // The pictures were not synced one by one: one sync here brings them all to the disk.
-  if (const std::string unsynced = SyncFilesystemOf(framesDir_); failed.empty() && !unsynced.empty()) {
+  if (const std::string unsynced = SyncFilesystemOf(framesDir_); !unsynced.empty()) {
     failed = "cannot sync '" + framesDir_ + "': " + unsynced;
   }
   framesDir_.clear();
@@ -446,7 +445,7 @@ void Harness::Show(const ShownPicture& picture, double now) {
     return;
   }
   const std::string entry = std::to_string(framesWritten_) + ' ' + Seconds(std::llround(now * 1e9)).dump() + '\n';
-  if (const std::string failed = WriteAll(framesIndex_, entry); !failed.empty()) {
+  if (const std::string failed = AppendToFile(PathJoin(framesDir_, "index.txt"), entry); !failed.empty()) {
     LosePicture("cannot write '" + PathJoin(framesDir_, "index.txt") + "': " + failed);
   }
 }

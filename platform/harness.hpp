@@ -61,7 +61,6 @@ class Harness : public VirtualBackend {
   bool writeFailed_ = false;   // a file could not be written: the exit status becomes 1
 
   std::string framesDir_;
-  int framesIndex_ = -1;
   long framesWritten_ = 0;
   long lostSinceAnswer_ = 0;   // pictures lost while the command now running ran
   std::string firstLossSinceAnswer_;
