@@ -171,7 +171,7 @@ else:
     try:
         proc = subprocess.Popen([FLIGHTSIM, "--headless"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
-        proc.stdin.write(f"frames {d}/f\nwait 600\nframes off\nend\n")
+        proc.stdin.write(f"frames {d}/f\nwait 200\nframes off\nend\n")
         proc.stdin.flush()
         time.sleep(1.0)
         # A remount is refused while a file there is open for writing: try until it falls between
@@ -186,7 +186,7 @@ else:
         answers = [json.loads(line) for line in out.splitlines()]
         names, failed = frames_checked("made read-only", f"{d}/f", answers, proc.returncode, err,
                                        "Read-only file system")
-        check(answers[1]["time"] >= 600 and answers[2]["lost"] == answers[1]["lost"],
+        check(answers[1]["time"] >= 200 and answers[2]["lost"] == answers[1]["lost"],
               f"made read-only: the wait ran to its end, frames off tells the total: {answers[1:3]}")
         checks += 1
         print(f"tmpfs made read-only after 1 s: {len(names)} pictures written, {answers[2]['lost']} lost and told")
