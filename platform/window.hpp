@@ -39,6 +39,8 @@ class Window : public Backend {
   // Takes the window's events; waits at most `timeoutSeconds` for the first one.
   void TakeEvents(Platform& platform, double timeoutSeconds);
   void Render();
+  void ToggleFullscreen();
+  bool HoldWindowSize();
 
   std::unique_ptr<Sdl> sdl_;
   WindowOptions options_;
