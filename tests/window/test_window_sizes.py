@@ -47,10 +47,19 @@ try:
     for renderer in ("software", "opengl"):
         game = Game(display, FLIGHTSIM, "--scale", "1", renderer=renderer)
         time.sleep(1.0)
-        game.keys("a")  # the menu: a still picture, drawn again only when the window asks
-        settle(game)
+        # The menu: a still picture, drawn again only when the window asks. On a busy machine the
+        # first key to a new window is now and then lost, so it is sent again until the menu shows.
         reference = os.path.join(work, f"{renderer}-menu.png")
-        game.screenshot(reference)
+        for attempt in range(3):
+            game.keys("a")
+            settle(game)
+            game.screenshot(reference)
+            colours = subprocess.run(["convert", reference, "-unique-colors", "txt:-"], capture_output=True,
+                                     text=True).stdout.upper()
+            if "#FF55FF" in colours:
+                break
+            print(f"{renderer}: the menu had not come after the key, sent again")
+        check("#FF55FF" in colours, f"{renderer}: the menu's magenta shows")
 
         # (what is done, the window's size after it, where the 4:3 picture lies in the window)
         steps = [
