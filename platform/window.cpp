@@ -142,6 +142,15 @@ Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()), op
   SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(sdl_->renderer);
   SDL_RenderPresent(sdl_->renderer);
+  if (options.fullscreen) {
+    // Started fullscreen: looked after like a fullscreen asked by Alt+Enter, and Alt+Enter gives
+    // the window its usual size, centred.
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl_->window)), &display);
+    sdl_->windowedBounds = {display.x + (display.w - width) / 2, display.y + (display.h - height) / 2, width, height};
+    sdl_->fullscreenAskedAt = std::chrono::steady_clock::now();
+    sdl_->fullscreenPending = true;
+  }
 }
 
 Window::~Window() {
@@ -262,8 +271,8 @@ void Window::ToggleFullscreen() {
     SDL_GetWindowPosition(sdl_->window, &sdl_->windowedBounds.x, &sdl_->windowedBounds.y);
     SDL_GetWindowSize(sdl_->window, &sdl_->windowedBounds.w, &sdl_->windowedBounds.h);
     sdl_->fullscreenAskedAt = std::chrono::steady_clock::now();
-    sdl_->fullscreenPending = true;
   }
+  sdl_->fullscreenPending = !full;
   SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
@@ -276,7 +285,9 @@ bool Window::HoldWindowSize() {
   SDL_GetWindowSize(window, &w, &h);
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   unsigned trueW = static_cast<unsigned>(w), trueH = static_cast<unsigned>(h);
-  if (sdl_->getGeometry) {
+  // Asked of the X server only while a fullscreen request waits for an answer: otherwise SDL's
+  // size is the true one (it follows every resize the server reports).
+  if (full && sdl_->fullscreenPending && sdl_->getGeometry) {
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
     ::Window root = 0;
@@ -300,7 +311,7 @@ bool Window::HoldWindowSize() {
     sdl_->fullscreenPending = false;
     return false;
   }
-  if (full) sdl_->fullscreenPending = false;
+  if (full) sdl_->fullscreenPending = false;  // the window took the display's size
   const SDL_Point largest = LargestWindow(window, sdl_->renderer);
   if (!full && (static_cast<int>(trueW) > largest.x || static_cast<int>(trueH) > largest.y)) {
     SDL_SetWindowSize(window, std::min(static_cast<int>(trueW), largest.x), std::min(static_cast<int>(trueH), largest.y));

@@ -35,6 +35,14 @@ def differing_pixels(shot, reference, size):
     return float(proc.stderr.split()[0])
 
 
+def opened(game):
+    """The game's window once it is up. (The OpenGL renderer makes SDL open its window a second
+    time, so the first one found may already be gone.)"""
+    time.sleep(1.0)
+    game.window = game._find_window()
+    return game
+
+
 def settle(game, seconds=1.0):
     time.sleep(seconds)
     check(game.proc.poll() is None, f"the program still runs: {game.proc.poll()} "
@@ -45,8 +53,7 @@ display = Display(f"{DISPLAY_SIZE[0]}x{DISPLAY_SIZE[1]}x24")
 work = tempfile.mkdtemp(prefix="flightsim-window-")
 try:
     for renderer in ("software", "opengl"):
-        game = Game(display, FLIGHTSIM, "--scale", "1", renderer=renderer)
-        time.sleep(1.0)
+        game = opened(Game(display, FLIGHTSIM, "--scale", "1", renderer=renderer))
         # The menu: a still picture, drawn again only when the window asks. On a busy machine the
         # first key to a new window is now and then lost, so it is sent again until the menu shows.
         reference = os.path.join(work, f"{renderer}-menu.png")
@@ -98,6 +105,26 @@ try:
               f"{renderer}: SIGTERM after a resize to 30000 ends with 0 within {SIGTERM_LIMIT} s: {status}, {seconds:.2f} s")
         print(f"{renderer}: SIGTERM after a resize to 30000 x 30000: ended in {seconds:.3f} s")
         checks += 1
+
+        # Started fullscreen: the same as a fullscreen asked for later.
+        game = opened(Game(display, FLIGHTSIM, "--fullscreen", renderer=renderer))
+        game.keys("a")
+        settle(game)
+        check(geometry(display, game.window) == DISPLAY_SIZE,
+              f"{renderer}, --fullscreen: the window is {geometry(display, game.window)}")
+        shot = os.path.join(work, f"{renderer}-started-fullscreen.png")
+        game.screenshot(shot)
+        differ = differing_pixels(shot, reference, (640, 480))
+        check(differ < 600, f"{renderer}, --fullscreen: the picture is not the whole menu ({differ:.0f} pixels off)")
+        print(f"{renderer}, --fullscreen: window {DISPLAY_SIZE[0]} x {DISPLAY_SIZE[1]}, {differ:.0f} pixels off the menu")
+        game.keys("alt+Return")
+        settle(game)
+        check(geometry(display, game.window) == (1280, 960),
+              f"{renderer}, --fullscreen then Alt+Enter: the window is {geometry(display, game.window)}")
+        game.signal(signal.SIGTERM)
+        status, seconds = game.wait_exit(timeout=10)
+        check(status == 0, f"{renderer}, --fullscreen: SIGTERM ends with 0, got {status}")
+        checks += 4
 finally:
     display.stop()
 
