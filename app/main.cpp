@@ -58,6 +58,9 @@ std::string UnreadableCommands(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return "it is a folder";
+  // A file that opens but cannot be read (an I/O error) would otherwise read as no commands.
+  char first = 0;
+  if (pread(fd, &first, 1, 0) < 0 && errno != ESPIPE) return std::strerror(errno);
   return {};
 }
 

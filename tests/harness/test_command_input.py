@@ -36,6 +36,7 @@ sources = [  # (what, arguments, standard input, root may read it anyway)
     ("--commands naming a folder", ["--headless", "--commands", folder], None, False),
     ("standard input a folder", ["--headless"], folder, False),
     ("--commands a missing file", ["--headless", "--commands", folder + "/none"], None, False),
+    ("--commands a file that gives a read error", ["--headless", "--commands", "/proc/self/mem"], None, False),
     ("--commands a file without read permission", ["--headless", "--commands", unreadable], None, True),
 ]
 for what, args, stdin_path, root_reads in sources:

@@ -49,9 +49,22 @@ def settle(game, seconds=1.0):
           + (game.proc.stderr.read().decode(errors='replace') if game.proc.poll() is not None else ""))
 
 
+def harness_menu():
+    """The menu as the harness shows it, scaled as a 640 x 480 window shows it (each row doubled,
+    then linear to 480 rows): the window shows the menu when its picture matches this."""
+    shot = os.path.join(work, "harness-menu.png")
+    proc = subprocess.run([FLIGHTSIM, "--headless"], input=f"wait 1\nkey a\nwait +1\nscreenshot {shot}\nend\n",
+                          capture_output=True, text=True, timeout=120)
+    check(proc.returncode == 0, f"the harness's menu: {proc.stderr}")
+    subprocess.run(["convert", shot, "-filter", "point", "-resize", "640x700!", "-filter", "triangle", "-resize",
+                    "640x480!", shot], check=True)
+    return shot
+
+
 display = Display(f"{DISPLAY_SIZE[0]}x{DISPLAY_SIZE[1]}x24")
 work = tempfile.mkdtemp(prefix="flightsim-window-")
 try:
+    menu = harness_menu()
     for renderer in ("software", "opengl"):
         game = opened(Game(display, FLIGHTSIM, "--scale", "1", renderer=renderer))
         # The menu: a still picture, drawn again only when the window asks. On a busy machine the
@@ -61,12 +74,11 @@ try:
             game.keys("a")
             settle(game)
             game.screenshot(reference)
-            colours = subprocess.run(["convert", reference, "-unique-colors", "txt:-"], capture_output=True,
-                                     text=True).stdout.upper()
-            if "#FF55FF" in colours:
+            shows_menu = differing_pixels(reference, menu, (640, 480)) < 300
+            if shows_menu:
                 break
             print(f"{renderer}: the menu had not come after the key, sent again")
-        check("#FF55FF" in colours, f"{renderer}: the menu's magenta shows")
+        check(shows_menu, f"{renderer}: the window shows the menu")
 
         # (what is done, the window's size after it, where the 4:3 picture lies in the window)
         steps = [
@@ -108,12 +120,16 @@ try:
 
         # Started fullscreen: the same as a fullscreen asked for later.
         game = opened(Game(display, FLIGHTSIM, "--fullscreen", renderer=renderer))
-        game.keys("a")
-        settle(game)
+        for attempt in range(3):
+            game.keys("a")
+            settle(game)
+            shot = os.path.join(work, f"{renderer}-started-fullscreen.png")
+            game.screenshot(shot)
+            if differing_pixels(shot, menu, (640, 480)) < 600:
+                break
+            print(f"{renderer}, --fullscreen: the menu had not come after the key, sent again")
         check(geometry(display, game.window) == DISPLAY_SIZE,
               f"{renderer}, --fullscreen: the window is {geometry(display, game.window)}")
-        shot = os.path.join(work, f"{renderer}-started-fullscreen.png")
-        game.screenshot(shot)
         differ = differing_pixels(shot, reference, (640, 480))
         check(differ < 600, f"{renderer}, --fullscreen: the picture is not the whole menu ({differ:.0f} pixels off)")
         print(f"{renderer}, --fullscreen: window {DISPLAY_SIZE[0]} x {DISPLAY_SIZE[1]}, {differ:.0f} pixels off the menu")
