@@ -32,10 +32,15 @@ for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
         pictures = sorted(n for n in os.listdir(d) if n.endswith(".png"))
         bad = [(n, png_problem(os.path.join(d, n))) for n in pictures]
         check(pictures and not any(p for _, p in bad), f"{name}: every picture whole: {[b for b in bad if b[1]][:3]}")
+        # The last picture, the one a signal could have cut, read through libpng (ImageMagick's
+        # reader) as well, with its warnings taken as errors.
+        last = subprocess.run(["convert", "-regard-warnings", os.path.join(d, pictures[-1]), "null:"],
+                              capture_output=True, text=True)
+        check(last.returncode == 0, f"{name}: libpng reads the last picture: {last.stderr}")
         check(not [n for n in os.listdir(d) if n.endswith(".tmp")], f"{name}: no temporary file left")
         with open(os.path.join(d, "index.txt")) as index:
             check(len(index.read().splitlines()) == len(pictures), f"{name}: the index lists every picture")
-        checks += 5
+        checks += 6
 
 # Answers that cannot be written. (Python starts its children with SIGPIPE and SIGXFSZ at their
 # default actions, so the program meets them as from a shell.)
