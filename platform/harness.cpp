@@ -135,9 +135,12 @@ void Harness::Answer(const std::string& json) {
   errno = 0;
   answers_ << json << '\n' << std::flush;
   if (!answers_) {
-    // No one can be told anything any more: say so where someone may see it, and stop.
     const int error = errno;
     answersLost_ = true;
+    // A stop signal that cut the write short: the run ends as the signal asks, no failure.
+    if (error == EINTR && StopSignalled()) throw ProgramEnd{0};
+    // No one can be told anything any more: say so where someone may see it, and stop.
+    answersFailed_ = true;
     std::cerr << "flightsim: cannot write the answers: " << (error ? std::strerror(error) : "write failed") << '\n';
     throw ProgramEnd{1};
   }
@@ -469,7 +472,7 @@ int Harness::Finish(Platform& platform, int status) {
     std::cerr << "flightsim: " << failed << '\n';
   }
   if (refused_) return 2;
-  if (answersLost_ || writeFailed_) return 1;
+  if (answersFailed_ || writeFailed_) return 1;
   return endedByCommand_ ? 0 : status;
 }
 

@@ -57,7 +57,8 @@ class Harness : public VirtualBackend {
   bool readingStarted_ = false;
   std::int64_t waitUntilNs_ = 0;
   bool endedByCommand_ = false;
-  bool answersLost_ = false;   // standard output failed: nothing more can be answered
+  bool answersLost_ = false;   // nothing more can be answered: standard output failed or a signal cut it
+  bool answersFailed_ = false; // standard output failed: the exit status becomes 1
   bool writeFailed_ = false;   // a file could not be written: the exit status becomes 1
 
   std::string framesDir_;

@@ -42,6 +42,24 @@ for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
             check(len(index.read().splitlines()) == len(pictures), f"{name}: the index lists every picture")
         checks += 6
 
+# A stop signal while an answer waits to be written (the reader has stopped reading and the pipe
+# is full): the write is cut short, and the run ends as the signal asks, with status 0 and only
+# whole answers.
+for sig in (signal.SIGTERM, signal.SIGHUP):
+    proc = subprocess.Popen([FLIGHTSIM, "--headless"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    proc.stdin.write(b"text\n" * 300)  # some 600 kB of answers, far more than a pipe holds
+    proc.stdin.flush()
+    time.sleep(0.5)
+    proc.send_signal(sig)
+    out, err = proc.communicate(timeout=30)
+    name = signal.Signals(sig).name
+    check(proc.returncode == 0 and err == b"", f"{name} amid a blocked answer: status {proc.returncode}, {err!r}")
+    lines = out.splitlines()
+    check(0 < len(lines) < 300 and all(json.loads(line)["ok"] for line in lines),
+          f"{name} amid a blocked answer: {len(lines)} whole answers")
+    checks += 2
+
 # Answers that cannot be written. (Python starts its children with SIGPIPE and SIGXFSZ at their
 # default actions, so the program meets them as from a shell.)
 cases = [  # (what, shell command with $F as the program)
