@@ -1,14 +1,20 @@
 #include "platform/harness.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <istream>
 #include <ostream>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
+#include "platform/atomic_file.hpp"
 #include "platform/png_writer.hpp"
 #include "platform/stop_signal.hpp"
 
@@ -60,13 +66,32 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
   return words;
 }
 
-std::optional<double> ParseSeconds(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  const std::string copy(text);
-  char* end = nullptr;
-  const double value = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+// A piece of a command line as an error answer quotes it: at most its first characters.
+std::string Quote(std::string_view text) {
+  if (text.size() <= Harness::kLongestQuote) return "'" + std::string(text) + "'";
+  return "'" + std::string(text.substr(0, Harness::kLongestQuote)) + "...'";
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+enum class LineRead { kLine, kEnd, kTooLong };
+
+// Reads one line, but never more than `longest` bytes of it: a source like /dev/zero has no line
+// end to skip to.
+LineRead ReadBoundedLine(std::istream& in, std::string& line, std::size_t longest) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) return line.empty() ? LineRead::kEnd : LineRead::kLine;
+    if (c == '\n') return LineRead::kLine;
+    if (line.size() == longest) return LineRead::kTooLong;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+std::string PathJoin(const std::string& folder, const std::string& name) {
+  return (std::filesystem::path(folder) / name).string();
 }
 
 json ValueJson(const GameReport::Value& value) {
@@ -77,10 +102,49 @@ json ValueJson(const GameReport::Value& value) {
 
 }  // namespace
 
+std::optional<double> ParseDecimal(std::string_view text) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (!digits()) return std::nullopt;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!digits()) return std::nullopt;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  const std::string copy(text);
+  const double value = std::strtod(copy.c_str(), nullptr);
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 Harness::Harness(std::istream& commands, std::ostream& answers, double clockStart)
     : VirtualBackend(clockStart), commands_(commands), answers_(answers) {}
 
-void Harness::Answer(const std::string& json) { answers_ << json << '\n' << std::flush; }
+void Harness::Answer(const std::string& json) {
+  if (answersLost_) return;
+  errno = 0;
+  answers_ << json << '\n' << std::flush;
+  if (!answers_) {
+    const int error = errno;
+    answersLost_ = true;
+    // A stop signal that cut the write short: the run ends as the signal asks, no failure.
+    if (error == EINTR && StopSignalled()) throw ProgramEnd{0};
+    // No one can be told anything any more: say so where someone may see it, and stop.
+    answersFailed_ = true;
+    std::cerr << "flightsim: cannot write the answers: " << (error ? std::strerror(error) : "write failed") << '\n';
+    throw ProgramEnd{1};
+  }
+}
 
 namespace {
 // Answers quote what was read; bytes that are not UTF-8 are replaced rather than refused by the
@@ -94,8 +158,32 @@ void Harness::Refuse(std::string_view why) {
 }
 
 void Harness::AnswerWait(const Platform& platform) {
-  Answer(Dump(json{{"ok", true}, {"time", TimeOf(platform)}}));
   waitPending_ = false;
+  if (lostSinceAnswer_ > 0) {
+    const long lost = lostSinceAnswer_;
+    lostSinceAnswer_ = 0;
+    Answer(Dump(json{{"ok", false},
+                     {"error", "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_},
+                     {"lost", lost},
+                     {"time", TimeOf(platform)}}));
+    return;
+  }
+  Answer(Dump(json{{"ok", true}, {"time", TimeOf(platform)}}));
+}
+
+void Harness::AnswerKeys(long dropped) {
+  // The key buffer holds 15 keys, as the PC's did; what does not fit is dropped, and said so.
+  if (dropped > 0) {
+    Answer(Dump(json{{"ok", true}, {"dropped", dropped}}));
+  } else {
+    Answer(R"({"ok":true})");
+  }
+}
+
+void Harness::LosePicture(const std::string& why) {
+  writeFailed_ = true;
+  if (lostSinceAnswer_++ == 0) firstLossSinceAnswer_ = why;
+  if (lostSinceFrames_++ == 0) firstLossSinceFrames_ = why;
 }
 
 void Harness::OnTimeAdvanced(Platform& platform) {
@@ -124,10 +212,16 @@ void Harness::ReadCommands(Platform& platform) {
   std::string line;
   for (;;) {
     // A signal ends the program at once, even with commands still waiting to be read. (A read
-    // that starts after the signal returns at once: the handler closes standard input.)
+    // that starts after the signal returns at once: the handler empties standard input.)
     if (StopSignalled()) throw ProgramEnd{0};
-    if (!std::getline(commands_, line)) break;
+    const LineRead read = ReadBoundedLine(commands_, line, kLongestLine);
+    if (read == LineRead::kEnd) break;
     ++lineNumber_;
+    if (read == LineRead::kTooLong) {
+      Refuse("a line longer than " + std::to_string(kLongestLine) + " bytes: " + Quote(line));
+      endedByCommand_ = true;
+      throw ProgramEnd{2};
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (Execute(platform, line)) return;
   }
@@ -143,8 +237,12 @@ void Harness::RunCommandLine(Platform& platform, std::string_view line) {
 
 bool Harness::Execute(Platform& platform, std::string_view line) {
   if (line.empty() || line.front() == '#') return false;
+  const std::string_view command = line.substr(0, line.find(' '));
+  // Blanks after the last argument mean nothing, but a text to type is the whole rest of its line.
+  if (command != "type") {
+    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  }
   const std::size_t space = line.find(' ');
-  const std::string_view command = line.substr(0, space);
   const std::string_view rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
   const auto words = SplitWords(rest);
 
@@ -154,13 +252,17 @@ bool Harness::Execute(Platform& platform, std::string_view line) {
       return false;
     }
     const bool relative = words[0].front() == '+';
-    const auto seconds = ParseSeconds(relative ? words[0].substr(1) : words[0]);
-    if (!seconds || (relative && *seconds < 0) || (relative && words[0].size() > 1 && words[0][1] == '-')) {
-      Refuse("bad time '" + std::string(words[0]) + "'");
+    const auto seconds = ParseDecimal(words[0]);
+    if (!seconds) {
+      Refuse("bad time " + Quote(words[0]) + " (a decimal number of seconds)");
       return false;
     }
     const double target = relative ? platform.now() + *seconds : *seconds;
-    const auto targetNs = static_cast<std::int64_t>(std::llround(std::min(target, 9e9) * 1e9));
+    if (target > kLatestWait) {
+      Refuse("a wait reaches at most " + std::to_string(static_cast<long>(kLatestWait)) + " seconds after start");
+      return false;
+    }
+    const auto targetNs = static_cast<std::int64_t>(std::llround(target * 1e9));
     if (targetNs <= platform.nowNanoseconds()) {
       AnswerWait(platform);
       return false;
@@ -178,13 +280,14 @@ bool Harness::Execute(Platform& platform, std::string_view line) {
     for (auto name : words) {
       auto key = KeyForName(name);
       if (!key) {
-        Refuse("unknown key '" + std::string(name) + "'");
+        Refuse("unknown key " + Quote(name));
         return false;
       }
       keys.push_back(std::move(*key));
     }
-    for (auto& key : keys) platform.keys().Push(std::move(key));
-    Answer(R"({"ok":true})");
+    long dropped = 0;
+    for (auto& key : keys) dropped += platform.keys().Push(std::move(key)) ? 0 : 1;
+    AnswerKeys(dropped);
     return false;
   }
   if (command == "type") {
@@ -198,8 +301,9 @@ bool Harness::Execute(Platform& platform, std::string_view line) {
         return false;
       }
     }
-    for (char c : rest) platform.keys().Push(std::string(1, c));
-    Answer(R"({"ok":true})");
+    long dropped = 0;
+    for (char c : rest) dropped += platform.keys().Push(std::string(1, c)) ? 0 : 1;
+    AnswerKeys(dropped);
     return false;
   }
   if (command == "state" || command == "text" || command == "end") {
@@ -240,10 +344,18 @@ bool Harness::Execute(Platform& platform, std::string_view line) {
       return false;
     }
     const std::string path(rest);
+    if (const std::string refused = CheckWritablePath(path); !refused.empty()) {
+      Refuse("will not write '" + path + "': " + refused);
+      return false;
+    }
     const auto& screen = platform.screen();
-    if (!WritePalettePng(path, screen.pixels().data(), kScreenWidth, kScreenHeight,
-                         PaletteColours(screen.palette()))) {
-      Refuse("cannot write '" + path + "'");
+    const std::string failed =
+        WritePalettePng(path, screen.pixels().data(), kScreenWidth, kScreenHeight, PaletteColours(screen.palette()));
+    if (!failed.empty()) {
+      // Not a bad command but a failed write: told, and the exit status becomes 1.
+      writeFailed_ = true;
+      Answer(Dump(json{{"ok", false},
+                       {"error", "line " + std::to_string(lineNumber_) + ": cannot write '" + path + "': " + failed}}));
       return false;
     }
     Answer(R"({"ok":true})");
@@ -255,26 +367,31 @@ bool Harness::Execute(Platform& platform, std::string_view line) {
       return false;
     }
     if (rest == "off") {
-      if (!StopFrames()) {
-        Refuse(framesFailure_);
-        framesFailure_.clear();
-        return false;
-      }
-      Answer(R"({"ok":true})");
+      AnswerFramesOff();
       return false;
     }
-    StopFrames();
-    framesFailure_.clear();
+    if (const std::string failed = StopFrames(); !failed.empty()) {
+      writeFailed_ = true;
+      std::cerr << "flightsim: " << failed << '\n';
+    }
+    const std::string dir(rest);
+    if (dir.find('\0') != std::string::npos) {
+      Refuse("a folder name cannot hold a NUL byte");
+      return false;
+    }
     std::error_code error;
-    std::filesystem::create_directories(std::string(rest), error);
-    framesIndex_.open(std::filesystem::path(std::string(rest)) / "index.txt", std::ios::trunc);
-    if (error || !framesIndex_) {
-      framesIndex_.close();
-      Refuse("cannot write frames to '" + std::string(rest) + "'");
+    std::filesystem::create_directories(dir, error);
+    std::string why = error ? error.message() : std::string();
+    if (why.empty() && !std::filesystem::is_directory(dir, error)) why = "it is not a folder";
+    // The index starts empty and grows a line per picture, each line on disk as it is written.
+    if (why.empty()) why = WriteFileAtomically(PathJoin(dir, "index.txt"), "", Durability::kFolderSync);
+    if (!why.empty()) {
+      Refuse("cannot write frames to '" + dir + "': " + why);
       return false;
     }
-    framesDir_ = std::string(rest);
+    framesDir_ = dir;
     framesWritten_ = 0;
+    lostSinceFrames_ = 0;
     Answer(R"({"ok":true})");
     return false;
   }
@@ -283,14 +400,36 @@ bool Harness::Execute(Platform& platform, std::string_view line) {
     endedByCommand_ = true;
     throw ProgramEnd{0};
   }
-  Refuse("unknown command '" + std::string(command) + "'");
+  Refuse("unknown command " + Quote(command));
   return false;
 }
 
-bool Harness::StopFrames() {
-  if (framesIndex_.is_open()) framesIndex_.close();
+void Harness::AnswerFramesOff() {
+  const std::string failed = StopFrames();
+  const long lost = lostSinceFrames_;
+  lostSinceFrames_ = 0;
+  const std::string where = "line " + std::to_string(lineNumber_) + ": ";
+  if (lost > 0) {
+    Answer(Dump(json{{"ok", false},
+                     {"error", where + std::to_string(lost) + " pictures lost, the first: " + firstLossSinceFrames_},
+                     {"lost", lost}}));
+  } else if (!failed.empty()) {
+    writeFailed_ = true;
+    Answer(Dump(json{{"ok", false}, {"error", where + failed}, {"lost", 0}}));
+  } else {
+    Answer(R"({"ok":true})");
+  }
+}
+
+std::string Harness::StopFrames() {
+  if (framesDir_.empty()) return {};
+  std::string failed;
+  // The pictures were not synced one by one: one sync here brings them all to the disk.
+  if (const std::string unsynced = SyncFilesystemOf(framesDir_); !unsynced.empty()) {
+    failed = "cannot sync '" + framesDir_ + "': " + unsynced;
+  }
   framesDir_.clear();
-  return framesFailure_.empty();
+  return failed;
 }
 
 void Harness::Show(const ShownPicture& picture, double now) {
@@ -301,21 +440,39 @@ void Harness::Show(const ShownPicture& picture, double now) {
   ++framesWritten_;
   char name[32];
   std::snprintf(name, sizeof name, "%06ld.png", framesWritten_);
-  const std::string path = (std::filesystem::path(framesDir_) / name).string();
-  if (!WritePalettePng(path, shown.data(), kScreenWidth, kScreenHeight, PaletteColours(picture.palette))) {
-    if (framesFailure_.empty()) framesFailure_ = "could not write frame '" + path + "'";
+  const std::string path = PathJoin(framesDir_, name);
+  if (const std::string failed = WritePalettePng(path, shown.data(), kScreenWidth, kScreenHeight,
+                                                 PaletteColours(picture.palette), Durability::kFolderSync);
+      !failed.empty()) {
+    LosePicture("cannot write '" + path + "': " + failed);
     return;
   }
-  framesIndex_ << framesWritten_ << ' ' << Seconds(std::llround(now * 1e9)).dump() << '\n' << std::flush;
+  const std::string entry = std::to_string(framesWritten_) + ' ' + Seconds(std::llround(now * 1e9)).dump() + '\n';
+  if (const std::string failed = AppendToFile(PathJoin(framesDir_, "index.txt"), entry); !failed.empty()) {
+    LosePicture("cannot write '" + PathJoin(framesDir_, "index.txt") + "': " + failed);
+  }
 }
 
 int Harness::Finish(Platform& platform, int status) {
-  if (waitPending_ && !endedByCommand_) {
-    Answer(Dump(json{{"ok", true}, {"exit", status}, {"time", TimeOf(platform)}}));
-    waitPending_ = false;
+  try {
+    if (waitPending_ && !endedByCommand_) {
+      waitPending_ = false;
+      json answer = {{"ok", lostSinceAnswer_ == 0}, {"exit", status}, {"time", TimeOf(platform)}};
+      if (lostSinceAnswer_ > 0) {
+        answer["error"] = "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_;
+        answer["lost"] = lostSinceAnswer_;
+      }
+      Answer(Dump(answer));
+    }
+  } catch (const ProgramEnd&) {
+    // The answers could not be written; that is already told.
   }
-  StopFrames();
+  if (const std::string failed = StopFrames(); !failed.empty()) {
+    writeFailed_ = true;
+    std::cerr << "flightsim: " << failed << '\n';
+  }
   if (refused_) return 2;
+  if (answersFailed_ || writeFailed_) return 1;
   return endedByCommand_ ? 0 : status;
 }
 

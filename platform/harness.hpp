@@ -2,8 +2,8 @@
 // The headless harness: the whole program on a virtual clock, driven by commands read one per line
 // and answered by one line of JSON each.
 #include <cstdint>
-#include <fstream>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +11,16 @@
 
 namespace platform {
 
+// A number as the harness and the command line take it: decimal only,
+// [+-]digits[.digits][(e|E)[+-]digits], and finite. No hexadecimal, no NaN, no infinity.
+std::optional<double> ParseDecimal(std::string_view text);
+
 class Harness : public VirtualBackend {
  public:
+  static constexpr std::size_t kLongestLine = 65536;   // bytes; a longer line ends the run
+  static constexpr std::size_t kLongestQuote = 80;     // characters of a line an error answer quotes
+  static constexpr double kLatestWait = 1'000'000.0;   // virtual seconds after start a wait may reach
+
   Harness(std::istream& commands, std::ostream& answers, double clockStart = kDefaultClockStart);
 
   void OnPoll(Platform& platform) override;
@@ -35,8 +43,11 @@ class Harness : public VirtualBackend {
   void Answer(const std::string& json);
   void Refuse(std::string_view why);
   void AnswerWait(const Platform& platform);
-  void StartFrames(Platform& platform, const std::string& dir);
-  bool StopFrames();
+  void AnswerKeys(long dropped);
+  void AnswerFramesOff();
+  // Closes the frames' index and syncs their folder; empty, or why that failed.
+  std::string StopFrames();
+  void LosePicture(const std::string& why);
 
   std::istream& commands_;
   std::ostream& answers_;
@@ -46,11 +57,16 @@ class Harness : public VirtualBackend {
   bool readingStarted_ = false;
   std::int64_t waitUntilNs_ = 0;
   bool endedByCommand_ = false;
+  bool answersLost_ = false;   // nothing more can be answered: standard output failed or a signal cut it
+  bool answersFailed_ = false; // standard output failed: the exit status becomes 1
+  bool writeFailed_ = false;   // a file could not be written: the exit status becomes 1
 
   std::string framesDir_;
-  std::ofstream framesIndex_;
   long framesWritten_ = 0;
-  std::string framesFailure_;
+  long lostSinceAnswer_ = 0;   // pictures lost while the command now running ran
+  std::string firstLossSinceAnswer_;
+  long lostSinceFrames_ = 0;   // pictures lost since `frames DIR`, told by `frames off`
+  std::string firstLossSinceFrames_;
 };
 
 }  // namespace platform

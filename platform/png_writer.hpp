@@ -5,14 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.hpp"
 #include "platform/screen.hpp"
 
 namespace platform {
 
-// Writes width x height attributes with the given 16 palette colours. Returns false (and leaves
-// no partial file behind) when the file cannot be written.
-bool WritePalettePng(const std::string& path, const std::uint8_t* attributes, int width, int height,
-                     const std::array<Rgb, 16>& colours);
+// The PNG file's bytes for width x height attributes with the given 16 palette colours.
+std::string EncodePalettePng(const std::uint8_t* attributes, int width, int height,
+                             const std::array<Rgb, 16>& colours);
+
+// Writes that picture to `path` whole or not at all (see atomic_file.hpp). Returns an empty
+// string, or why it could not be written; whatever was at `path` is then left as it was.
+std::string WritePalettePng(const std::string& path, const std::uint8_t* attributes, int width, int height,
+                            const std::array<Rgb, 16>& colours, Durability durability = Durability::kSynced);
 
 std::array<Rgb, 16> PaletteColours(const std::array<int, 16>& palette);
 

@@ -1,6 +1,7 @@
 #include "platform/window.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +35,17 @@ struct Window::Sdl {
   SDL_Surface* argbSurface = nullptr;   // only for a window whose format the scaler cannot draw
   SoftwareScaler scaler;
   std::vector<SDL_Rect> sentRows;
+  // Fullscreen asked of a window manager that may not be there: when the window has not taken
+  // the display's size a while after the request, it is made that size by hand instead.
+  std::chrono::steady_clock::time_point fullscreenAskedAt{};
+  bool fullscreenPending = false;  // asked, and the window's true size not yet seen to follow
+  bool fullscreenByHand = false;
+  SDL_Rect windowedBounds{};
+  // XGetGeometry, looked up in the X library SDL has loaded: the window's true size, which SDL's
+  // own idea of it may not be (it takes a fullscreen request as done).
+  using GetGeometry = int (*)(Display*, ::Window, ::Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+  void* x11 = nullptr;
+  GetGeometry getGeometry = nullptr;
 };
 
 namespace {
@@ -75,6 +87,20 @@ std::optional<char> ControlCharacter(const SDL_Keysym& keysym) {
   return std::nullopt;
 }
 
+// The largest window the display and the renderer can take; the window is held within it.
+SDL_Point LargestWindow(SDL_Window* window, SDL_Renderer* renderer) {
+  SDL_Rect bounds{0, 0, 0, 0};
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) bounds = {0, 0, 4096, 4096};
+  SDL_Point largest{bounds.w, bounds.h};
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) == 0) {
+    if (info.max_texture_width > 0) largest.x = std::min(largest.x, info.max_texture_width);
+    if (info.max_texture_height > 0) largest.y = std::min(largest.y, info.max_texture_height);
+  }
+  return largest;
+}
+
 }  // namespace
 
 Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()), options_(options) {
@@ -95,6 +121,18 @@ Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()), op
   if (!sdl_->renderer) Fail("cannot create a renderer");
   SDL_RendererInfo info{};
   sdl_->software = SDL_GetRendererInfo(sdl_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(sdl_->window, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11) {
+    sdl_->x11 = SDL_LoadObject("libX11.so.6");
+    if (sdl_->x11) {
+      sdl_->getGeometry = reinterpret_cast<Sdl::GetGeometry>(SDL_LoadFunction(sdl_->x11, "XGetGeometry"));
+    }
+  }
+  {
+    const SDL_Point largest = LargestWindow(sdl_->window, sdl_->renderer);
+    SDL_SetWindowMaximumSize(sdl_->window, largest.x, largest.y);
+  }
   if (sdl_->software) {
     // The software renderer would only copy our pixels into the window's surface once more and
     // convert their format on the way; the picture is drawn into that surface itself.
@@ -110,6 +148,15 @@ Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()), op
   start_ = std::chrono::steady_clock::now();
   // Show a black window at once, before the game draws its first picture.
   Render();
+  if (options.fullscreen) {
+    // Started fullscreen: looked after like a fullscreen asked by Alt+Enter, and Alt+Enter gives
+    // the window its usual size, centred.
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl_->window)), &display);
+    sdl_->windowedBounds = {display.x + (display.w - width) / 2, display.y + (display.h - height) / 2, width, height};
+    sdl_->fullscreenAskedAt = std::chrono::steady_clock::now();
+    sdl_->fullscreenPending = true;
+  }
 }
 
 Window::~Window() {
@@ -118,6 +165,7 @@ Window::~Window() {
   if (sdl_->picture) SDL_DestroyTexture(sdl_->picture);
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
   if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+  if (sdl_->x11) SDL_UnloadObject(sdl_->x11);
   SDL_Quit();
 }
 
@@ -148,14 +196,13 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          Render();
+          if (!StopSignalled()) Render();
         }
         break;
       case SDL_KEYDOWN: {
         const SDL_Keysym& keysym = event.key.keysym;
         if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
-          const bool full = (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-          SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          ToggleFullscreen();
           break;
         }
         if (auto code = ExtendedScanCode(keysym.sym)) {
@@ -176,6 +223,8 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
     }
     got = SDL_PollEvent(&event) != 0;
   }
+  // A still picture is drawn only on events; an unanswered fullscreen request is looked after here.
+  if (sdl_->fullscreenPending && !StopSignalled()) Render();
   if (StopSignalled()) platform.RequestStop();
 }
 
@@ -216,6 +265,69 @@ void Window::Show(const ShownPicture& picture, double) {
   freshPicture_ = false;
 }
 
+void Window::ToggleFullscreen() {
+  if (sdl_->fullscreenByHand) {
+    const SDL_Rect& back = sdl_->windowedBounds;
+    sdl_->fullscreenByHand = false;
+    SDL_SetWindowBordered(sdl_->window, SDL_TRUE);
+    SDL_SetWindowSize(sdl_->window, back.w, back.h);
+    SDL_SetWindowPosition(sdl_->window, back.x, back.y);
+    return;
+  }
+  const bool full = (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) {
+    SDL_GetWindowPosition(sdl_->window, &sdl_->windowedBounds.x, &sdl_->windowedBounds.y);
+    SDL_GetWindowSize(sdl_->window, &sdl_->windowedBounds.w, &sdl_->windowedBounds.h);
+    sdl_->fullscreenAskedAt = std::chrono::steady_clock::now();
+  }
+  sdl_->fullscreenPending = !full;
+  SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// Returns false when the window is not yet fit to draw in: it was larger than the display and the
+// renderer can take (a window manager's limits do not hold without one), or a fullscreen request
+// went unanswered. Either is mended here; the resize that follows draws the picture again.
+bool Window::HoldWindowSize() {
+  SDL_Window* window = sdl_->window;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  unsigned trueW = static_cast<unsigned>(w), trueH = static_cast<unsigned>(h);
+  // Asked of the X server only while a fullscreen request waits for an answer: otherwise SDL's
+  // size is the true one (it follows every resize the server reports).
+  if (full && sdl_->fullscreenPending && sdl_->getGeometry) {
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned border = 0, depth = 0;
+    if (SDL_GetWindowWMInfo(window, &wm) == SDL_TRUE) {
+      sdl_->getGeometry(wm.info.x11.display, wm.info.x11.window, &root, &x, &y, &trueW, &trueH, &border, &depth);
+    }
+  }
+  if (full && (trueW != static_cast<unsigned>(w) || trueH != static_cast<unsigned>(h))) {
+    // A window manager takes some milliseconds to answer; none has answered after this long.
+    constexpr auto kManagerAnswers = std::chrono::milliseconds(300);
+    if (std::chrono::steady_clock::now() - sdl_->fullscreenAskedAt < kManagerAnswers) return false;
+    SDL_Rect display{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display);
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+    sdl_->fullscreenByHand = true;
+    sdl_->fullscreenPending = false;
+    return false;
+  }
+  if (full) sdl_->fullscreenPending = false;  // the window took the display's size
+  const SDL_Point largest = LargestWindow(window, sdl_->renderer);
+  if (!full && (static_cast<int>(trueW) > largest.x || static_cast<int>(trueH) > largest.y)) {
+    SDL_SetWindowSize(window, std::min(static_cast<int>(trueW), largest.x), std::min(static_cast<int>(trueH), largest.y));
+    return false;
+  }
+  return true;
+}
+
 namespace {
 
 // Where the picture goes in a window of outW x outH: the monitor showed the 640 x 350 picture in
@@ -241,6 +353,7 @@ bool ScalerDraws(const SDL_PixelFormat& format) {
 }  // namespace
 
 void Window::Render() {
+  if (!HoldWindowSize()) return;
   if (sdl_->software) {
     RenderSoftware();
   } else {

@@ -42,6 +42,8 @@ class Window : public Backend {
   void Render();
   void RenderSoftware();
   void RenderAccelerated();
+  void ToggleFullscreen();
+  bool HoldWindowSize();
 
   std::unique_ptr<Sdl> sdl_;
   WindowOptions options_;

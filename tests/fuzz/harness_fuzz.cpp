@@ -47,6 +47,8 @@ std::string Confined(std::string line) {
   const std::size_t space = line.find(' ');
   const std::string command = line.substr(0, space);
   const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+  // A name holding a NUL byte is refused before anything is written: it is left as it is.
+  if (rest.find('\0') != std::string::npos) return line;
   if (command == "screenshot" && !rest.empty()) return "screenshot " + PictureFolder() + "/shot.png";
   if (command == "frames" && !rest.empty() && rest != "off") return "frames " + PictureFolder() + "/frames";
   return line;
@@ -68,6 +70,10 @@ std::vector<std::string> Lines(std::string_view text) {
   return lines;
 }
 
+// The longest error answer: a quoted piece of a line is at most 80 characters, each at most six
+// when escaped, and the only paths are the short confined ones.
+constexpr std::size_t kLongestError = 80 * 6 + 300;
+
 // Every answer is one JSON object with an "ok" flag; returns how many there were.
 std::size_t CheckAnswers(const std::string& out) {
   std::istringstream lines(out);
@@ -77,6 +83,14 @@ std::size_t CheckAnswers(const std::string& out) {
     fuzz::Require(!answer.is_discarded(), "every answer is JSON");
     fuzz::Require(answer.is_object() && answer.contains("ok") && answer["ok"].is_boolean(),
                   "every answer says whether it was ok");
+    if (answer.contains("error")) {
+      fuzz::Require(answer["error"].is_string() && answer["error"].get<std::string>().size() <= kLongestError,
+                    "an error answer quotes only the start of its line");
+    }
+    if (answer.contains("dropped")) {
+      fuzz::Require(answer["dropped"].is_number_integer() && answer["dropped"].get<long>() > 0,
+                    "dropped keys are said only when some were dropped");
+    }
   }
   return count;
 }

@@ -72,8 +72,9 @@ TEST(TestCard, ShowsEveryColourPrimitiveAndGlyph) {
   // The zone move after the number goes to the zone that starts at column 43.
   EXPECT_EQ(screen.TextRows()[20].substr(23, 24), "Health:  100       done ");
   if (const char* path = std::getenv("FLIGHTSIM_TEST_CARD")) {
-    ASSERT_TRUE(WritePalettePng(path, screen.pixels().data(), kScreenWidth, kScreenHeight,
-                                PaletteColours(screen.palette())));
+    ASSERT_EQ(WritePalettePng(path, screen.pixels().data(), kScreenWidth, kScreenHeight,
+                              PaletteColours(screen.palette())),
+              "");
   }
 }
 

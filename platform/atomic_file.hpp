@@ -1,0 +1,37 @@
+#pragma once
+// Files the program writes (pictures, later the settings and the state) are written whole or not
+// at all: into a temporary file beside the destination, then renamed over it. A reader never sees
+// a half-written file, a failure leaves what was there untouched, and nothing but our own
+// temporary file is ever removed.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Empty when `path` may be written: it names a regular file we may write, or a name not yet
+// taken. Otherwise the reason (a folder, a device, a pipe, a symbolic link, a read-only file, a
+// NUL byte in the name, ...), checked before anything is opened.
+std::string CheckWritablePath(const std::string& path);
+
+enum class Durability {
+  kSynced,      // the file's data reaches the disk before the rename
+  kFolderSync,  // the caller syncs the folder's filesystem later (SyncFilesystemOf)
+};
+
+// Writes `bytes` as the new content of `path`. Returns an empty string, or the reason it failed
+// (the system's own words, e.g. "No space left on device"), with `path` as it was.
+std::string WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                Durability durability = Durability::kSynced);
+
+// Appends `bytes` to the existing regular file `path` (open, write, close: no descriptor stays
+// open between lines); empty, or the reason. For a file that grows line by line.
+std::string AppendToFile(const std::string& path, std::string_view bytes);
+
+// Writes all of `bytes` to `fd`; empty, or the reason.
+std::string WriteAll(int fd, std::string_view bytes);
+
+// Flushes to the disk everything written on the filesystem that holds `folder`; empty, or the
+// reason.
+std::string SyncFilesystemOf(const std::string& folder);
+
+}  // namespace platform
