@@ -98,6 +98,8 @@ class Platform {
   // rules, asking again after "Redo from start".
   std::string InputLine(std::string_view prompt);
   static constexpr std::size_t kLongestLine = 255;
+  // True while InputLine takes a line (a gamepad's fire button then types Enter).
+  bool typingLine() const { return typingLine_; }
 
   // --- Clock and chance ---
   float Clock();
@@ -153,6 +155,7 @@ class Platform {
   bool changed_ = false;
   bool unshownSinceClear_ = false;
   bool stopRequested_ = false;
+  bool typingLine_ = false;
 };
 
 }  // namespace platform
