@@ -88,6 +88,18 @@ try {
   await page.keyboard.press('ArrowLeft');
   const tilted = await until(async () => tilt(await shown(page)) !== 0, 3000);
   check(tilted, 'a left arrow tilts the horizon');
+  await sleep(300);
+  const oneStep = tilt(await shown(page));
+  // A held key repeats by the page's own typematic rate (the browser sends a single key-down here).
+  await page.keyboard.down('ArrowRight');
+  await sleep(1500);
+  await page.keyboard.up('ArrowRight');
+  await sleep(300);
+  const held = tilt(await shown(page));
+  check(Math.sign(held) === -Math.sign(oneStep) && Math.abs(held) >= 5 * Math.abs(oneStep),
+    `a held right arrow repeats: tilt ${held} after one left step's ${oneStep}`);
+  await page.keyboard.press('l');
+  await sleep(300);
 
   // Space fires: tracers rise through the ground from the lower corners to the sight.
   await page.evaluate(() => {
@@ -103,9 +115,22 @@ try {
   check(fired, 'Space shows the tracers');
   await page.evaluate(() => { window.flightsim.onPicture = null; });
 
+  // The page loses the focus: the game stands still, with no new pictures, until it is back.
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await sleep(200);
+  const pausedAt = await page.evaluate(() => window.flightsim.picturesShown());
+  await sleep(1000);
+  const whilePaused = await page.evaluate(() => window.flightsim.picturesShown()) - pausedAt;
+  check(whilePaused === 0, `no pictures while the page has no focus (${whilePaused})`);
+  check(/Paused/.test(await page.evaluate(() => document.getElementById('status').textContent)), 'the page says it is paused');
+  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+  const goesOn = await until(() => page.evaluate((n) => window.flightsim.picturesShown() > n + 3, pausedAt), 2000);
+  check(goesOn, 'the game goes on when the focus is back');
+
   // The quit question and back to the menu.
   await page.keyboard.press('x');
-  await sleep(300);
+  // The answer is typed once the question takes a line.
+  check(await until(() => page.evaluate(() => window.flightsim.typing()), 5000), 'x asks the quit question');
   await page.keyboard.press('y');
   await page.keyboard.press('Enter');
   left = await untilShows(page, expected.menu, 5000, difference);
@@ -115,6 +140,7 @@ try {
   await page.keyboard.press('3');
   left = await untilShows(page, expected.farewell, 8000, difference);
   check(left.count === 0, `the farewell as the harness shows it (${left.count} pixels differ, first ${left.first})`);
+  await until(() => page.evaluate(() => window.flightsim.typing()), 5000);
   await page.keyboard.press('Enter');
   const ended = await until(() => page.evaluate(() => !document.getElementById('ended').hidden), 5000);
   check(ended, 'the page shows its end');
