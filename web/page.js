@@ -65,16 +65,23 @@
   let picturesShown = 0;
   let running = false;
 
-  function wake() {
-    if (!waiter) return;
+  // The game resumes from a message, never straight from a timer: a timer set from a timer's
+  // callback counts as nested, and the browser holds nested timers to at least 4 ms.
+  let waking = false;
+  const resumeChannel = new MessageChannel();
+  resumeChannel.port1.onmessage = () => {
+    waking = false;
     const resume = waiter;
     waiter = null;
+    if (resume) resume();
+  };
+  function wake() {
+    if (!waiter || waking) return;
+    waking = true;
     clearTimeout(waitTimer);
-    resume();
+    resumeChannel.port2.postMessage(0);
   }
   const wakeSoon = () => Promise.resolve().then(wake);
-  const zeroDelay = new MessageChannel();
-  zeroDelay.port1.onmessage = wake;
 
   function send(code) {
     if (!backend || !code) return;
@@ -256,8 +263,10 @@
     typing(on) { typing = on; },
     wait(ms, resume) {
       waiter = resume;
-      if (ms > 0) waitTimer = setTimeout(wake, ms);
-      else if (ms === 0) zeroDelay.port2.postMessage(0);
+      // Whole milliseconds, never early: a timer cut short would come back for a sliver and
+      // then be held to the browser's 4 ms floor for nested timers.
+      if (ms > 0) waitTimer = setTimeout(wake, Math.ceil(ms));
+      else if (ms === 0) wake();
     },
     present(rgba, attributes) {
       const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, rgba, WIDTH * HEIGHT * 4);
