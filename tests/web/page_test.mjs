@@ -50,6 +50,21 @@ try {
   check(await page.evaluate(() => window.scrollY) === 0, 'arrows and Space do not scroll the page');
   await page.evaluate(() => { document.body.style.height = ''; });
 
+  // Alt+Enter: the picture alone fills the screen, still 4:3 and letterboxed; again, back.
+  const pictureBox = () => page.evaluate(() => {
+    const r = document.getElementById('picture').getBoundingClientRect();
+    return { width: r.width, height: r.height, full: document.fullscreenElement?.id ?? null };
+  });
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  const full = await until(async () => { const box = await pictureBox(); return box.full === 'stage' && box; }, 3000);
+  check(full && Math.abs(full.width / full.height - 4 / 3) < 0.01, `Alt+Enter shows the picture fullscreen at 4:3: ${JSON.stringify(full)}`);
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  check(await until(async () => (await pictureBox()).full === null, 3000), 'Alt+Enter again leaves fullscreen');
+
   // Title, then the menu (the two keys above may already have left the title).
   await page.keyboard.press('a');
   let left = await untilShows(page, expected.menu, 10000, difference);
