@@ -43,14 +43,14 @@ export function findChromium() {
   throw new Error('no chromium found on PATH (install Debian\'s chromium package, or set CHROMIUM)');
 }
 
-export function launch() {
+export function launch(extraArgs = []) {
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync',
     // Timers and rendering run on, as in a visible tab: the page is never in the background here.
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
     '--disable-backgrounding-occluded-windows'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root without it
-  return puppeteer.launch({ executablePath: findChromium(), headless: true, args });
+  return puppeteer.launch({ executablePath: findChromium(), headless: true, args: [...args, ...extraArgs] });
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
