@@ -2,7 +2,7 @@
 // the title, the menu, a mission flown with the d-pad and fired at, the quit question answered
 // with Y and A, the farewell and the page's end.
 import { Checks, launch, options, serve, shown, sleep, until, untilShows } from './browser.mjs';
-import { GROUND, HEIGHT, WIDTH, count, difference, groundTop, harnessPictures } from './reference.mjs';
+import { GROUND, HEIGHT, WIDTH, count, difference, groundTop, harnessPictures, tilt } from './reference.mjs';
 
 const { site, flightsim } = options();
 const checks = new Checks('web.gamepad');
@@ -12,7 +12,12 @@ const expected = harnessPictures(flightsim, [
   'wait 0.5', 'key space', 'wait +0.5', 'screenshot menu.png', 'key 3', 'wait +1.5', 'screenshot farewell.png', 'end',
 ]);
 const inMission = (picture) => count(picture, [GROUND]) > WIDTH * HEIGHT / 4;
-const tilt = (picture) => groundTop(picture, 20) - groundTop(picture, 620);
+// The tilt of the first whole frame shown from now on.
+const shownTilt = async (page) => {
+  let found = null;
+  await until(async () => (found = tilt(await shown(page))) !== null, 2000, 10);
+  return found;
+};
 // The standard layout's buttons.
 const A = 0, Y = 3, LEFT_SHOULDER = 4, LEFT_TRIGGER = 6, RIGHT_TRIGGER = 7, BACK = 8, DPAD_LEFT = 14;
 
@@ -62,7 +67,7 @@ try {
   await sleep(1500);
   await setButton(DPAD_LEFT, false);
   await sleep(300);
-  const held = tilt(await shown(page));
+  const held = await shownTilt(page);
   check(Math.abs(held) >= 20, `a held d-pad left banks on by the repeat: tilt ${held}`);
 
   await page.evaluate(() => {

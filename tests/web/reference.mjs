@@ -105,3 +105,10 @@ export function count(picture, attributes) {
   for (const a of picture) if (attributes.includes(a)) ++n;
   return n;
 }
+
+// The horizon's tilt: how much higher the ground starts at the right edge than at the left.
+// Null for a picture without ground at both edges (one shown in the middle of a frame's drawing).
+export function tilt(picture) {
+  const left = groundTop(picture, 20), right = groundTop(picture, 620);
+  return left < 0 || right < 0 ? null : left - right;
+}

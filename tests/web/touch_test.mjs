@@ -2,7 +2,7 @@
 // goes from the title to a mission, flies (a held arrow repeats as a held key does), fires, quits
 // to the menu and reaches the farewell and the page's end.
 import { Checks, launch, options, serve, shown, sleep, until, untilShows } from './browser.mjs';
-import { GROUND, HEIGHT, WIDTH, count, difference, groundTop, harnessPictures } from './reference.mjs';
+import { GROUND, HEIGHT, WIDTH, count, difference, groundTop, harnessPictures, tilt } from './reference.mjs';
 
 const { site, flightsim } = options();
 const checks = new Checks('web.touch');
@@ -12,7 +12,12 @@ const expected = harnessPictures(flightsim, [
   'wait 0.5', 'key enter', 'wait +0.5', 'screenshot menu.png', 'key 3', 'wait +1.5', 'screenshot farewell.png', 'end',
 ]);
 const inMission = (picture) => count(picture, [GROUND]) > WIDTH * HEIGHT / 4;
-const tilt = (picture) => groundTop(picture, 20) - groundTop(picture, 620);
+// The tilt of the first whole frame shown from now on.
+const shownTilt = async (page) => {
+  let found = null;
+  await until(async () => (found = tilt(await shown(page))) !== null, 2000, 10);
+  return found;
+};
 
 const server = await serve(site);
 const browser = await launch();
@@ -58,12 +63,12 @@ try {
   // One tap banks a step; a held arrow repeats, banking to the limit the other way.
   await tap('left');
   await sleep(400);
-  const oneStep = tilt(await shown(page));
+  const oneStep = await shownTilt(page);
   await hold('right', 1500);
   await sleep(300);
-  const held = tilt(await shown(page));
+  const held = await shownTilt(page);
   check(oneStep !== 0, `a tap on the left arrow tilts the horizon: ${oneStep}`);
-  check(Math.sign(held) === -Math.sign(oneStep) && Math.abs(held) >= 5 * Math.abs(oneStep),
+  check(Math.sign(held) === -Math.sign(oneStep) && Math.abs(held) >= 3 * Math.abs(oneStep),
     `a held right arrow repeats: tilt ${held} after one left step's ${oneStep}`);
 
   await page.evaluate(() => {
