@@ -16,7 +16,13 @@ PLAY_PACKAGES = g++ make cmake pkg-config libsdl2-dev libpng-dev nlohmann-json3-
 PACKAGES = $(PLAY_PACKAGES) build-essential \
            libgtest-dev libgmock-dev libbenchmark-dev libsdl2-gfx-dev xvfb xauth xdotool x11-utils imagemagick \
            clang libclang-rt-14-dev valgrind python3 python3-numpy python3-pil \
-           dpkg-dev file lintian appstream desktop-file-utils man-db groff-base
+           dpkg-dev file lintian appstream desktop-file-utils man-db groff-base chromium
+
+# The browser edition's compiler (its optimiser runs on node and needs acorn from Debian).
+WEB_PACKAGES = emscripten node-acorn
+WEB_DIR = build/web
+WEB_PORT ?= 8015
+export NODE_PATH = /usr/share/nodejs
 
 # $(call install_missing,PACKAGES,APT-OPTIONS): installs those of PACKAGES that are missing, with
 # sudo when not root; without root or sudo it says the line to run as root and stops.
@@ -38,7 +44,7 @@ if [ -n "$$missing" ]; then \
 fi
 endef
 
-.PHONY: run play-deps play-build test soak deps configure build bench sanitize install package clean
+.PHONY: run play-deps play-build test soak deps web-deps web web-serve web-test-deps configure build bench sanitize install package clean
 
 run: play-build
 	$(PLAY_DIR)/app/flightsim $(ARGS)
@@ -54,17 +60,34 @@ play-build: play-deps
 # The whole suite, then the unit and harness tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer. The two-hour soak is left to `make soak`; the package checks
 # build their own Release package and need no second run.
-test: build
+test: build web web-test-deps
 	ctest --preset $(PRESET) -j$(JOBS) -LE soak $(CTEST_ARGS)
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j$(JOBS)
-	ctest --preset sanitize -j$(JOBS) -LE 'window|soak|package' $(CTEST_ARGS)
+	ctest --preset sanitize -j$(JOBS) -LE 'window|soak|package|web' $(CTEST_ARGS)
 
 soak: build
 	ctest --preset $(PRESET) -L soak --output-on-failure
 
 deps:
 	$(call install_missing,$(PACKAGES),)
+
+web-deps:
+	$(call install_missing,$(WEB_PACKAGES),)
+
+# The browser edition: build/web/site/ holds everything a static web server needs.
+web: web-deps
+	emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel
+	cmake --build $(WEB_DIR) -j$(JOBS)
+	@echo "The site is in $(WEB_DIR)/site/"
+
+web-serve: web
+	@echo "Serving the game at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)/site
+
+# puppeteer-core at the version the lock file pins, for the page tests.
+web-test-deps:
+	cd tests/web && npm ci --no-audit --no-fund
 
 configure: deps
 	cmake --preset $(PRESET)

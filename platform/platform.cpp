@@ -176,6 +176,11 @@ std::string Platform::PollKey() {
 }
 
 std::string Platform::InputLine(std::string_view prompt) {
+  struct Typing {
+    bool& flag;
+    explicit Typing(bool& f) : flag(f) { flag = true; }
+    ~Typing() { flag = false; }
+  } typing(typingLine_);
   for (;;) {
     Print(prompt, After::Nothing);
     std::string line;

@@ -107,6 +107,8 @@ class Platform {
   // rules, asking again after "Redo from start".
   std::string InputLine(std::string_view prompt);
   static constexpr std::size_t kLongestLine = 255;
+  // True while InputLine takes a line (a gamepad's fire button then types Enter).
+  bool typingLine() const { return typingLine_; }
 
   // --- Clock and chance ---
   float Clock();
@@ -168,6 +170,7 @@ class Platform {
   std::optional<FlashLimiter> flashLimiter_;
   bool pictureHeldBack_ = false;  // the limiter held back the current picture; offered again later
   std::int64_t lastOfferedAtNs_ = 0;
+  bool typingLine_ = false;
 };
 
 }  // namespace platform

@@ -1,13 +1,13 @@
 #include "platform/random.hpp"
 
-#include <bit>
 #include <cstring>
 
 namespace platform {
 
 void RandomGenerator::Reseed(float clockSeconds) {
   const double widened = clockSeconds;
-  const auto bits = std::bit_cast<std::uint64_t>(widened);
+  std::uint64_t bits = 0;  // memcpy rather than std::bit_cast, which older standard libraries lack
+  std::memcpy(&bits, &widened, sizeof bits);
   // Bytes 4-5 and 6-7 of the little-endian double, each read as a little-endian word.
   const auto low = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
   const auto high = static_cast<std::uint32_t>((bits >> 48) & 0xFFFF);

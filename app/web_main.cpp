@@ -1,0 +1,18 @@
+// The browser edition's entry point: the page calls flightsim_play() (asynchronously, as the game
+// gives its waits back to the browser) and gets the run's exit status once the game has ended.
+#include <emscripten.h>
+
+#include "game/game.hpp"
+#include "hosts/browser/browser_backend.hpp"
+
+extern "C" EMSCRIPTEN_KEEPALIVE int flightsim_play() {
+  platform::BrowserBackend backend;
+  platform::Platform machine(backend);
+  game::GameContext context(machine);
+  try {
+    game::RunGame(context);
+  } catch (const platform::ProgramEnd& end) {
+    return backend.Finish(machine, end.status);
+  }
+  return 0;
+}

@@ -1,0 +1,141 @@
+#include "hosts/browser/browser_backend.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clock.hpp"
+#include "platform/screen.hpp"
+
+// The page's side of the backend lives in web/page.js as Module.flightsimPage; these are the few
+// calls into it.
+EM_JS(void, flightsim_page_attach, (void* backend), { Module["flightsimPage"].attach(backend); });
+EM_JS(void, flightsim_page_detach, (), { Module["flightsimPage"].detach(); });
+EM_JS(double, flightsim_page_time_of_day, (), {
+  const d = new Date();
+  return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) + d.getMilliseconds() / 1000;
+});
+EM_JS(int, flightsim_page_paused, (), { return Module["flightsimPage"].paused() ? 1 : 0; });
+EM_JS(void, flightsim_page_typing, (int typing), { Module["flightsimPage"].typing(!!typing); });
+EM_JS(void, flightsim_page_present, (const void* rgba, const void* attributes), {
+  Module["flightsimPage"].present(rgba, attributes);
+});
+// Resumes after `ms` milliseconds, or earlier when the page hands over a key or comes back from a
+// pause; `ms` < 0 waits for one of those alone.
+EM_JS(void, flightsim_page_wait, (double ms), {
+  Asyncify.handleSleep(function(wakeUp) { Module["flightsimPage"].wait(ms, wakeUp); });
+});
+
+extern "C" {
+// The page hands a key over: `character`, or an extended key (character 0) with its scan code.
+EMSCRIPTEN_KEEPALIVE void flightsim_key(platform::BrowserBackend* backend, int character, int scanCode) {
+  if (!backend) return;
+  if (character == 0) {
+    backend->QueueKey(platform::ExtendedKey(static_cast<char>(scanCode)));
+  } else if (character > 0 && character < 128) {
+    backend->QueueKey(std::string(1, static_cast<char>(character)));
+  }
+}
+}
+
+namespace platform {
+
+namespace {
+// However busy the game is, the page gets the processor back this often, to draw and take keys.
+constexpr double kLongestRunMs = 1000.0 / 60.0;
+}  // namespace
+
+BrowserBackend::BrowserBackend()
+    : startMs_(emscripten_get_now()),
+      lastYieldMs_(startMs_),
+      timeOfDayAtStart_(flightsim_page_time_of_day()),
+      shownAttributes_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0),
+      rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u) {
+  flightsim_page_attach(this);
+}
+
+BrowserBackend::~BrowserBackend() { flightsim_page_detach(); }
+
+double BrowserBackend::RealElapsed() const { return (emscripten_get_now() - startMs_ - pausedMs_) / 1000.0; }
+
+double BrowserBackend::TrueTimeOfDay(const Platform&) {
+  // The time of day read once at the start, moved on by the page's monotonic time: the clock
+  // stands still while the game is paused, as the rest of the machine does.
+  return std::fmod(timeOfDayAtStart_ + RealElapsed(), kSecondsPerDay);
+}
+
+void BrowserBackend::TakeKeys(Platform& platform) {
+  while (!pending_.empty()) {
+    platform.keys().Push(std::move(pending_.front()));
+    pending_.pop_front();
+  }
+}
+
+void BrowserBackend::Wait(double seconds) {
+  flightsim_page_wait(seconds < 0 ? -1.0 : seconds * 1000.0);
+  lastYieldMs_ = emscripten_get_now();
+}
+
+void BrowserBackend::HoldWhilePaused() {
+  if (!flightsim_page_paused()) return;
+  const double pausedAt = emscripten_get_now();
+  while (flightsim_page_paused()) Wait(-1.0);
+  pausedMs_ += emscripten_get_now() - pausedAt;
+}
+
+void BrowserBackend::OnPoll(Platform& platform) {
+  if (platform.typingLine() != typing_) {
+    typing_ = platform.typingLine();
+    flightsim_page_typing(typing_ ? 1 : 0);
+  }
+  HoldWhilePaused();
+  TakeKeys(platform);
+  if (platform.keys().Empty()) {
+    // Nothing queued: give the browser the time until a key, the next clock tick or the next
+    // refresh, whichever is first, as the window sleeps.
+    platform.SyncPoint();
+    const double timeOfDay = TrueTimeOfDay(platform);
+    double until = NextTickTime(timeOfDay) - timeOfDay;
+    const double refresh = platform.NextRefreshAt() - platform.now();
+    until = std::min(until, std::max(0.0, refresh));
+    if (until > 0.0 || emscripten_get_now() - lastYieldMs_ >= kLongestRunMs) {
+      Wait(until);
+      HoldWhilePaused();
+      TakeKeys(platform);
+    }
+  } else if (emscripten_get_now() - lastYieldMs_ >= kLongestRunMs) {
+    Wait(0.0);
+  }
+  platform.CatchUpTo(RealElapsed());
+}
+
+void BrowserBackend::OnTimeAdvanced(Platform& platform) {
+  // Modelled time runs ahead of real time while the game draws and counts; wait it off once
+  // there is enough of it to notice, as the window does.
+  constexpr double kSleepThreshold = 0.004;
+  double ahead = platform.now() - RealElapsed();
+  if (ahead < kSleepThreshold) {
+    if (emscripten_get_now() - lastYieldMs_ >= kLongestRunMs) Wait(0.0);
+    return;
+  }
+  while (ahead > 0.0005) {
+    Wait(ahead);
+    HoldWhilePaused();
+    ahead = platform.now() - RealElapsed();
+  }
+}
+
+void BrowserBackend::Show(const ShownPicture& picture, double) {
+  ComposeShownPicture(picture, shownAttributes_);
+  // The canvas takes bytes red, green, blue, alpha: little-endian 0xAABBGGRR.
+  std::array<std::uint32_t, 16> colours{};
+  for (int i = 0; i < 16; ++i) {
+    const Rgb c = PaletteColour(picture.palette[i]);
+    colours[i] = 0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | c.r;
+  }
+  for (std::size_t i = 0; i < shownAttributes_.size(); ++i) rgba_[i] = colours[shownAttributes_[i] & 15];
+  flightsim_page_present(rgba_.data(), shownAttributes_.data());
+}
+
+}  // namespace platform

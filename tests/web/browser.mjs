@@ -1,0 +1,108 @@
+// Serving the built site on 127.0.0.1 and starting Debian's Chromium headless for the page tests.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import { extname, join, normalize } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.png': 'image/png',
+};
+
+// Serves `root` on a free port of 127.0.0.1; resolves to { url, close }.
+export function serve(root) {
+  const server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
+    const file = join(root, path.endsWith('/') ? path + 'index.html' : path);
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end('not found');
+    }
+  });
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+    });
+  });
+}
+
+// The browser named by CHROMIUM, else the first chromium on PATH.
+export function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      if (dir && existsSync(join(dir, name))) return join(dir, name);
+    }
+  }
+  throw new Error('no chromium found on PATH (install Debian\'s chromium package, or set CHROMIUM)');
+}
+
+export function launch(extraArgs = []) {
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync',
+    // Timers and rendering run on, as in a visible tab: the page is never in the background here.
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root without it
+  return puppeteer.launch({ executablePath: findChromium(), headless: true, args: [...args, ...extraArgs] });
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Counts checks and failures; prints the closing line CTest's log shows.
+export class Checks {
+  constructor(name) { this.name = name; this.passed = 0; this.failed = 0; }
+  check(condition, message) {
+    if (condition) ++this.passed;
+    else { ++this.failed; console.error('FAILED:', message); }
+    return condition;
+  }
+  finish() {
+    console.log(`${this.name}: ${this.passed} passed, ${this.failed} failed`);
+    process.exitCode = this.failed === 0 ? 0 : 1;
+  }
+}
+
+// Waits (in real time) until `condition()` resolves truthy; returns its last value.
+export async function until(condition, limitMs, stepMs = 25) {
+  const deadline = Date.now() + limitMs;
+  for (;;) {
+    const value = await condition();
+    if (value || Date.now() > deadline) return value;
+    await sleep(stepMs);
+  }
+}
+
+// The attributes the display shows now, one hex digit each ('' before the first picture).
+export const shown = (page) => page.evaluate(() => window.flightsim.shownAttributes());
+
+// Waits until the page shows `expected` exactly; returns the difference still there.
+export async function untilShows(page, expected, limitMs, difference) {
+  let last = { count: Infinity, first: 'no picture' };
+  await until(async () => {
+    last = difference(await shown(page), expected);
+    return last.count === 0;
+  }, limitMs, 50);
+  return last;
+}
+
+// The site's folder and the native program, from --site DIR --flightsim PATH.
+export function options() {
+  const args = process.argv.slice(2), found = {};
+  for (let i = 0; i + 1 < args.length; i += 2) found[args[i].replace(/^--/, '')] = args[i + 1];
+  if (!found.site || !found.flightsim) {
+    console.error('usage: node TEST.mjs --site BUILD/web/site --flightsim BUILD/app/flightsim');
+    process.exit(2);
+  }
+  if (!existsSync(join(found.site, 'flightsim.wasm'))) {
+    console.error(`${found.site} holds no built site: run make web first`);
+    process.exit(2);
+  }
+  return found;
+}

@@ -1,0 +1,338 @@
+// The page's side of the browser edition: the picture on the canvas, the keys, the touch controls
+// and the gamepad handed to the game, the pause while the page is hidden or unfocused, and the
+// end page. The game itself runs in flightsim.wasm; hosts/browser/browser_backend.cpp calls the
+// methods of `page` below.
+'use strict';
+(function () {
+  const WIDTH = 640, HEIGHT = 350;
+  // A held key repeats as the PC keyboard's standard typematic setting made it: the first repeat
+  // after half a second, then 10.9 a second.
+  const REPEAT_DELAY_MS = 500;
+  const REPEAT_INTERVAL_MS = 1000 / 10.9;
+  // A gamepad's stick counts as an arrow past 30 % of its travel.
+  const STICK_THRESHOLD = 0.3;
+
+  const $ = (id) => document.getElementById(id);
+  const stage = $('stage'), canvas = $('picture'), statusLine = $('status');
+  const context = canvas.getContext('2d', { alpha: false });
+  const source = document.createElement('canvas');
+  source.width = WIDTH;
+  source.height = HEIGHT;
+  const sourceContext = source.getContext('2d');
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    $('game').hidden = true;
+    $('nowasm').hidden = false;
+    return;
+  }
+
+  // --- Keys as the PC's buffer holds them: [character, scan code] ---
+  const NAMED_KEYS = {
+    up: [0, 72], down: [0, 80], left: [0, 75], right: [0, 77], home: [0, 71], end: [0, 79],
+    pageup: [0, 73], pagedown: [0, 81], insert: [0, 82], delete: [0, 83],
+    enter: [13, 0], backspace: [8, 0], escape: [27, 0], tab: [9, 0], space: [32, 0],
+  };
+  const BROWSER_KEYS = {
+    ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right', Home: 'home', End: 'end',
+    PageUp: 'pageup', PageDown: 'pagedown', Insert: 'insert', Delete: 'delete',
+    Enter: 'enter', Backspace: 'backspace', Escape: 'escape', Tab: 'tab',
+  };
+  function codeOfName(name) {
+    if (NAMED_KEYS[name]) return NAMED_KEYS[name];
+    if (name.length === 1) return [name.charCodeAt(0), 0];
+    return null;
+  }
+  function codeOfEvent(event) {
+    if (BROWSER_KEYS[event.key]) return NAMED_KEYS[BROWSER_KEYS[event.key]];
+    const f = /^F([1-9]|10)$/.exec(event.key);
+    if (f) return [0, 58 + Number(f[1])];
+    if (event.ctrlKey && !event.altKey && /^[a-z]$/i.test(event.key)) {
+      return [event.key.toLowerCase().charCodeAt(0) - 96, 0];
+    }
+    if (!event.ctrlKey && !event.metaKey && event.key.length === 1) {
+      const c = event.key.charCodeAt(0);
+      if (c >= 32 && c < 127) return [c, 0];
+    }
+    return null;
+  }
+
+  // --- The game's side ---
+  let backend = 0;        // the running game's backend, 0 when none
+  let waiter = null;      // resumes the game's current wait
+  let waitTimer = 0;
+  let typing = false;     // the game is taking a typed line
+  let shownAttributes = 0;
+  let picturesShown = 0;
+  let running = false;
+
+  // The game resumes from a message, never straight from a timer: a timer set from a timer's
+  // callback counts as nested, and the browser holds nested timers to at least 4 ms.
+  let waking = false;
+  const resumeChannel = new MessageChannel();
+  resumeChannel.port1.onmessage = () => {
+    waking = false;
+    const resume = waiter;
+    waiter = null;
+    if (resume) resume();
+  };
+  function wake() {
+    if (!waiter || waking) return;
+    waking = true;
+    clearTimeout(waitTimer);
+    resumeChannel.port2.postMessage(0);
+  }
+  const wakeSoon = () => Promise.resolve().then(wake);
+
+  function send(code) {
+    if (!backend || !code) return;
+    Module._flightsim_key(backend, code[0], code[1]);
+    wakeSoon();
+  }
+
+  // --- Held keys: the last one pressed repeats until it is let go ---
+  let repeating = null;
+  function stopRepeat() {
+    if (repeating) clearTimeout(repeating.timer);
+    repeating = null;
+  }
+  function press(holder, code) {
+    if (!code) return;
+    send(code);
+    stopRepeat();
+    const held = { holder, code, next: performance.now() + REPEAT_DELAY_MS, timer: 0 };
+    const tick = () => {
+      if (repeating !== held) return;
+      send(held.code);
+      // A late timer does not make up for lost repeats in a burst.
+      held.next = Math.max(held.next + REPEAT_INTERVAL_MS, performance.now());
+      held.timer = setTimeout(tick, held.next - performance.now());
+    };
+    held.timer = setTimeout(tick, REPEAT_DELAY_MS);
+    repeating = held;
+  }
+  function release(holder) {
+    if (repeating && repeating.holder === holder) stopRepeat();
+  }
+
+  // --- Pause while hidden or unfocused ---
+  let focused = document.hasFocus();
+  const paused = () => document.hidden || !focused;
+  function pauseChanged() {
+    if (paused()) stopRepeat();
+    if (running) statusLine.textContent = paused() ? 'Paused: click the picture to go on.' : 'Playing.';
+    wakeSoon();
+  }
+  window.addEventListener('focus', () => { focused = true; pauseChanged(); });
+  window.addEventListener('blur', () => { focused = false; pauseChanged(); });
+  document.addEventListener('visibilitychange', pauseChanged);
+
+  // --- The picture: whole-factor nearest enlargement on the canvas, then the browser's smooth
+  // scaling to a 4:3 rectangle letterboxed in the stage ---
+  function draw() {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(source, 0, 0, canvas.width, canvas.height);
+  }
+  function layout() {
+    const box = stage.getBoundingClientRect();
+    let width = box.width, height = width * 3 / 4;
+    if (height > box.height) {
+      height = box.height;
+      width = height * 4 / 3;
+    }
+    canvas.style.width = width + 'px';
+    canvas.style.height = height + 'px';
+    const ratio = window.devicePixelRatio || 1;
+    const factorX = Math.max(1, Math.ceil(width * ratio / WIDTH));
+    const factorY = Math.max(1, Math.ceil(height * ratio / HEIGHT));
+    if (canvas.width !== WIDTH * factorX || canvas.height !== HEIGHT * factorY) {
+      canvas.width = WIDTH * factorX;
+      canvas.height = HEIGHT * factorY;
+    }
+    draw();
+  }
+  new ResizeObserver(layout).observe(stage);
+
+  // --- Fullscreen ---
+  const fullscreenButton = $('fullscreen');
+  const canFullscreen = !!(document.fullscreenEnabled && stage.requestFullscreen);
+  fullscreenButton.hidden = !canFullscreen;
+  function toggleFullscreen() {
+    if (!canFullscreen) return;
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else stage.requestFullscreen().catch(() => {});
+    stage.focus();
+  }
+  fullscreenButton.addEventListener('click', toggleFullscreen);
+
+  // --- The keyboard ---
+  stage.addEventListener('pointerdown', () => stage.focus());
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && event.altKey) {
+      event.preventDefault();
+      if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    // Enter and Space on the page's own buttons work those buttons.
+    const onControl = event.target instanceof HTMLElement && event.target.closest('button, summary, a');
+    if (!running || onControl) return;
+    const code = codeOfEvent(event);
+    if (!code) return;
+    event.preventDefault();  // no scrolling by arrows and Space, no focus moved by Tab
+    if (!event.repeat) press('key ' + event.code, code);  // the page makes its own repeats
+  });
+  document.addEventListener('keyup', (event) => release('key ' + event.code));
+
+  // --- Touch controls: shown only on touch screens ---
+  const touchScreen = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  const touchPanel = $('touch');
+  const touchCode = (button) => codeOfName(button.dataset.key === 'fire' ? 'space' : button.dataset.key);
+  if (touchScreen) {
+    touchPanel.hidden = false;
+    document.body.classList.add('touch');
+    $('keys').open = false;
+  }
+  for (const button of touchPanel.querySelectorAll('button')) {
+    const holder = 'touch ' + button.dataset.key;
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      button.setPointerCapture(event.pointerId);
+      press(holder, touchCode(button));
+    });
+    for (const end of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+      button.addEventListener(end, () => release(holder));
+    }
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
+    // Worked from a keyboard or a screen reader: one key.
+    button.addEventListener('click', (event) => { if (event.detail === 0) send(touchCode(button)); });
+  }
+
+  // --- Gamepads (the browser's standard mapping) ---
+  const PAD_BUTTONS = {
+    0: 'a', 1: 'n', 2: 'l', 3: 'y', 4: '1', 5: '2', 6: '3', 7: 'space', 8: 'x', 9: 'p',
+    12: 'up', 13: 'down', 14: 'left', 15: 'right',
+  };
+  const padState = new Map();
+  function padCode(name) {
+    // A fires, and ends a typed line.
+    if (name === 'a') return codeOfName(typing ? 'enter' : 'space');
+    return codeOfName(name);
+  }
+  function readPads() {
+    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    for (const pad of pads) {
+      if (!pad) continue;
+      const was = padState.get(pad.index) || {};
+      const now = {};
+      for (const [index, name] of Object.entries(PAD_BUTTONS)) {
+        const button = pad.buttons[index];
+        now[name] = !!button && (button.pressed || button.value > 0.5);
+      }
+      const [x = 0, y = 0] = pad.axes;
+      now.stickX = x < -STICK_THRESHOLD ? 'left' : x > STICK_THRESHOLD ? 'right' : '';
+      now.stickY = y < -STICK_THRESHOLD ? 'up' : y > STICK_THRESHOLD ? 'down' : '';
+      for (const name of Object.values(PAD_BUTTONS)) {
+        const holder = 'pad ' + pad.index + ' ' + name;
+        if (now[name] && !was[name]) press(holder, padCode(name));
+        if (!now[name] && was[name]) release(holder);
+      }
+      for (const axis of ['stickX', 'stickY']) {
+        const holder = 'pad ' + pad.index + ' ' + axis;
+        if (now[axis] === (was[axis] || '')) continue;
+        release(holder);
+        if (now[axis]) press(holder, codeOfName(now[axis]));
+      }
+      padState.set(pad.index, now);
+    }
+    if (padState.size > 0) requestAnimationFrame(readPads);
+  }
+  window.addEventListener('gamepadconnected', (event) => {
+    const first = padState.size === 0;
+    padState.set(event.gamepad.index, {});
+    if (first) requestAnimationFrame(readPads);
+  });
+  window.addEventListener('gamepaddisconnected', (event) => {
+    padState.delete(event.gamepad.index);
+    stopRepeat();
+  });
+
+  // --- What the game's backend calls ---
+  const page = {
+    attach(pointer) { backend = pointer; },
+    detach() { backend = 0; shownAttributes = 0; stopRepeat(); },
+    paused,
+    typing(on) { typing = on; },
+    wait(ms, resume) {
+      waiter = resume;
+      // Whole milliseconds, never early: a timer cut short would come back for a sliver and
+      // then be held to the browser's 4 ms floor for nested timers.
+      if (ms > 0) waitTimer = setTimeout(wake, Math.ceil(ms));
+      else if (ms === 0) wake();
+    },
+    present(rgba, attributes) {
+      const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, rgba, WIDTH * HEIGHT * 4);
+      sourceContext.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
+      shownAttributes = attributes;
+      ++picturesShown;
+      draw();
+      if (window.flightsim.onPicture) {
+        window.flightsim.onPicture(Module.HEAPU8.subarray(attributes, attributes + WIDTH * HEIGHT));
+      }
+    },
+  };
+
+  // --- A game, the end page, and again ---
+  const endPage = $('ended');
+  async function play() {
+    endPage.hidden = true;
+    $('game').hidden = false;
+    sourceContext.fillStyle = '#000';
+    sourceContext.fillRect(0, 0, WIDTH, HEIGHT);
+    layout();
+    running = true;
+    pauseChanged();
+    stage.focus();
+    try {
+      await Module.ccall('flightsim_play', 'number', [], [], { async: true });
+      statusLine.textContent = '';
+    } catch (error) {
+      statusLine.textContent = 'The game stopped with an error: ' + error;
+      running = false;
+      return;
+    }
+    running = false;
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    $('game').hidden = true;
+    endPage.hidden = false;
+    $('again').focus();
+  }
+  $('again').addEventListener('click', play);
+
+  // For the page's tests: what the display shows, as the game's attributes (one hex digit each).
+  window.flightsim = {
+    shownAttributes() {
+      if (!shownAttributes) return '';
+      const view = Module.HEAPU8.subarray(shownAttributes, shownAttributes + WIDTH * HEIGHT);
+      let text = '';
+      for (let i = 0; i < view.length; i += 4096) {
+        text += Array.from(view.subarray(i, i + 4096), (a) => (a & 15).toString(16)).join('');
+      }
+      return text;
+    },
+    picturesShown: () => picturesShown,
+    // Called with each shown picture's attributes (a view into the game's memory), when set.
+    onPicture: null,
+    running: () => running,
+    typing: () => typing,
+  };
+
+  window.Module = {
+    flightsimPage: page,
+    onRuntimeInitialized: play,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  };
+  const program = document.createElement('script');
+  program.src = 'flightsim.js';
+  program.onerror = () => { statusLine.textContent = 'The game could not be loaded.'; };
+  document.body.appendChild(program);
+})();
