@@ -2,7 +2,6 @@
 // The game's shared state: plain data that every part of the game works on, held with the
 // platform in one game context that the procedures take.
 #include <cstdint>
-#include <ranges>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,10 +65,34 @@ class EnemyTable {
 
   // The live enemies in slot order: the ones every frame moves, draws, marks on the radar and
   // may shoot.
-  auto Live() { return slots_ | std::views::filter(&Enemy::IsLive); }
-  auto Live() const { return std::as_const(slots_) | std::views::filter(&Enemy::IsLive); }
+  auto Live() { return LiveView<Enemy>{slots_.data(), slots_.data() + slots_.size()}; }
+  auto Live() const { return LiveView<const Enemy>{slots_.data(), slots_.data() + slots_.size()}; }
 
  private:
+  // The slots that hold a live enemy, skipping the rest. Written out rather than a ranges filter,
+  // which the browser edition's older standard library lacks.
+  template <typename Slot>
+  struct LiveView {
+    struct Iterator {
+      Slot* at;
+      Slot* end;
+      Slot& operator*() const { return *at; }
+      Iterator& operator++() {
+        do ++at; while (at != end && !at->IsLive());
+        return *this;
+      }
+      bool operator!=(const Iterator& other) const { return at != other.at; }
+    };
+    Slot* first;
+    Slot* last;
+    Iterator begin() const {
+      Slot* at = first;
+      while (at != last && !at->IsLive()) ++at;
+      return {at, last};
+    }
+    Iterator end() const { return {last, last}; }
+  };
+
   std::vector<Enemy> slots_;
 };
 
