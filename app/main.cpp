@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include "game/game.hpp"
-#include "platform/harness.hpp"
-#include "platform/stop_signal.hpp"
-#include "platform/window.hpp"
+#include "hosts/harness/harness.hpp"
+#include "hosts/common/stop_signal.hpp"
+#include "hosts/window/window.hpp"
 
 #ifndef FLIGHTSIM_VERSION
 #define FLIGHTSIM_VERSION "unknown"
@@ -24,9 +24,11 @@
 namespace {
 
 // Runs the game on a platform over the given backend until it ends; returns its exit status.
-int Play(platform::Backend& backend, const platform::DisplayOptions& display) {
+// `harness`, when given, answers `state` with the game's report.
+int Play(platform::Backend& backend, const platform::DisplayOptions& display, platform::Harness* harness = nullptr) {
   platform::Platform machine(backend, display);
   game::GameContext context(machine);
+  if (harness) harness->SetReporter([&context] { return game::ReportGame(context); });
   try {
     game::RunGame(context);
   } catch (const platform::ProgramEnd& end) {
@@ -136,7 +138,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       platform::Harness harness(*commands, std::cout, clockStart);
-      return Play(harness, display);
+      return Play(harness, display, &harness);
     }
     platform::Window gameWindow(window);
     return Play(gameWindow, display);

@@ -5,7 +5,7 @@
 #include "bench/comparison.hpp"
 #include "enemies/enemies.hpp"
 #include "game/game.hpp"
-#include "platform/virtual_backend.hpp"
+#include "hosts/harness/virtual_backend.hpp"
 
 namespace {
 

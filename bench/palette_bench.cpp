@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/comparison.hpp"
-#include "platform/argb.hpp"
+#include "hosts/window/argb.hpp"
 #include "platform/screen.hpp"
-#include "platform/software_scaler.hpp"
+#include "hosts/window/software_scaler.hpp"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 namespace game {
 
-platform::GameReport ReportGame(const GameContext& context) {
+platform::Report ReportGame(const GameContext& context) {
   const world::MissionState& m = context.mission;
-  platform::GameReport report;
+  platform::Report report;
   report.scene = world::SceneName(context.scene);
-  auto whole = [](long value) { return platform::GameReport::Value{value}; };
-  report.mission = {
+  auto whole = [](long value) { return platform::Report::Value{value}; };
+  report.groups.push_back({"mission", {
       {"level", whole(m.level)},
       {"enemyCount", whole(context.enemies.size())},
       {"enemyFireOdds", whole(m.enemyFireOdds)},
@@ -27,11 +27,16 @@ platform::GameReport ReportGame(const GameContext& context) {
       {"statusMessage", m.statusMessage},
       {"frameKey", m.frameKey},
       {"turbulenceX", whole(m.turbulenceX)},
-  };
+  }});
   // Before the first mission the table is empty.
+  std::vector<platform::Report::Fields> enemies;
   for (const world::Enemy& enemy : context.enemies) {
-    report.enemies.push_back({enemy.bearing, enemy.screenY, enemy.range, enemy.status});
+    enemies.push_back({{"bearing", double{enemy.bearing}},
+                       {"screenY", double{enemy.screenY}},
+                       {"range", double{enemy.range}},
+                       {"status", double{enemy.status}}});
   }
+  report.lists.push_back({"enemies", std::move(enemies)});
   return report;
 }
 

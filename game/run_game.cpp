@@ -23,7 +23,6 @@ bool IsStartingBearing(float bearing) {
 }  // namespace
 
 [[noreturn]] void RunGame(GameContext& context) {
-  context.platform.SetReporter([&context] { return ReportGame(context); });
   screens::RunTitle(context);
   screens::RunMainMenu(context);
   context.mission.level = 1;

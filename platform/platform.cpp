@@ -83,7 +83,6 @@ void Platform::AdvanceTime(double seconds) { Charge(seconds); }
 
 void Platform::CatchUpTo(double seconds) { nowNs_ = std::max(nowNs_, ToNanoseconds(seconds)); }
 
-GameReport Platform::Report() const { return reporter_ ? reporter_() : GameReport{}; }
 
 // --- The screen ---
 

@@ -8,7 +8,7 @@
 #include "platform/clock.hpp"
 #include "platform/numbers.hpp"
 #include "platform/random.hpp"
-#include "platform/virtual_backend.hpp"
+#include "hosts/harness/virtual_backend.hpp"
 #include "support/game_machine.hpp"
 
 namespace enemies_test {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/platform.hpp"
-#include "platform/virtual_backend.hpp"
+#include "hosts/harness/virtual_backend.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 
 namespace {

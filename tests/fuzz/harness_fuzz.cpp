@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/harness.hpp"
+#include "hosts/harness/harness.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/platform.hpp"
 #include "platform/text_entry.hpp"
-#include "platform/virtual_backend.hpp"
+#include "hosts/harness/virtual_backend.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "game/game.hpp"
 #include "platform/pacing.hpp"
-#include "platform/virtual_backend.hpp"
+#include "hosts/harness/virtual_backend.hpp"
 #include "support/game_machine.hpp"
 
 namespace game_test {

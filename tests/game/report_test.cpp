@@ -9,7 +9,17 @@
 
 namespace {
 
-using Value = platform::GameReport::Value;
+using Value = platform::Report::Value;
+using Fields = platform::Report::Fields;
+
+// The report's group or list of that name; fails the test when it is not there once.
+template <typename Entries>
+const auto& Named(const Entries& entries, const std::string& name) {
+  const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
+  EXPECT_NE(found, entries.end()) << name;
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; }), 1) << name;
+  return found->second;
+}
 
 TEST(ReportGame, NamesEveryFieldAndListsTheMissionsEnemies) {
   test_support::GameMachine machine;
@@ -36,7 +46,7 @@ TEST(ReportGame, NamesEveryFieldAndListsTheMissionsEnemies) {
   context.enemies[1] = {11, 50, 5, 1};
   context.enemies[2] = {109, 249, 39, 0};  // destroyed, still reported
 
-  const platform::GameReport report = game::ReportGame(context);
+  const platform::Report report = game::ReportGame(context);
 
   EXPECT_EQ(report.scene, "mission");
   const std::map<std::string, Value> expected = {
@@ -47,27 +57,27 @@ TEST(ReportGame, NamesEveryFieldAndListsTheMissionsEnemies) {
       {"statusMessage", std::string("FIRING!!")},     {"frameKey", std::string("\0K", 2)},
   };
   std::map<std::string, Value> reported;
-  for (const auto& [name, value] : report.mission) {
+  for (const auto& [name, value] : Named(report.groups, "mission")) {
     EXPECT_TRUE(reported.emplace(name, value).second) << name << " reported twice";
   }
   EXPECT_EQ(reported, expected);
-  ASSERT_EQ(report.enemies.size(), 2u);
-  EXPECT_EQ(report.enemies[0].bearing, 11);
-  EXPECT_EQ(report.enemies[0].screenY, 50);
-  EXPECT_EQ(report.enemies[0].range, 5);
-  EXPECT_EQ(report.enemies[0].status, 1);
-  EXPECT_EQ(report.enemies[1].bearing, 109);
-  EXPECT_EQ(report.enemies[1].status, 0);
+  const std::vector<Fields>& enemies = Named(report.lists, "enemies");
+  ASSERT_EQ(enemies.size(), 2u);
+  const Fields first = {{"bearing", 11.0}, {"screenY", 50.0}, {"range", 5.0}, {"status", 1.0}};
+  const Fields second = {{"bearing", 109.0}, {"screenY", 249.0}, {"range", 39.0}, {"status", 0.0}};
+  EXPECT_EQ(enemies[0], first);
+  EXPECT_EQ(enemies[1], second);
 }
 
 TEST(ReportGame, BeforeAnyMissionThereAreNoEnemies) {
   test_support::GameMachine machine;
   world::GameContext& context = machine.context;
-  const platform::GameReport report = game::ReportGame(context);
-  EXPECT_TRUE(report.enemies.empty());
-  const auto count = std::find_if(report.mission.begin(), report.mission.end(),
+  const platform::Report report = game::ReportGame(context);
+  EXPECT_TRUE(Named(report.lists, "enemies").empty());
+  const Fields& mission = Named(report.groups, "mission");
+  const auto count = std::find_if(mission.begin(), mission.end(),
                                   [](const auto& entry) { return entry.first == "enemyCount"; });
-  ASSERT_NE(count, report.mission.end());
+  ASSERT_NE(count, mission.end());
   EXPECT_EQ(count->second, Value{0L});
   EXPECT_EQ(game::ReportGame(context).scene, "title");
 }

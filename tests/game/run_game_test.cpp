@@ -47,9 +47,10 @@ TEST(RunGame, TitleThenMenuThenTheFirstMission) {
       keysGiven = true;
     }
     if (program.context.scene != world::Scene::Mission) return;
-    const platform::GameReport report = p.Report();
+    const platform::Report report = game::ReportGame(program.context);
     EXPECT_EQ(report.scene, "mission");
-    EXPECT_EQ(report.enemies.size(), 3u);
+    ASSERT_EQ(report.lists.size(), 1u);
+    EXPECT_EQ(report.lists[0].second.size(), 3u);
     EXPECT_EQ(program.context.mission.level, 1);
     EXPECT_EQ(program.context.mission.health, 100);
     EXPECT_EQ(p.screen().background(), 9);

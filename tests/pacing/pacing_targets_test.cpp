@@ -9,7 +9,7 @@
 #include "enemies/enemies.hpp"
 #include "game/game.hpp"
 #include "platform/pacing.hpp"
-#include "platform/virtual_backend.hpp"
+#include "hosts/harness/virtual_backend.hpp"
 #include "support/game_machine.hpp"
 #include "world/effects.hpp"
 

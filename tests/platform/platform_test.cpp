@@ -9,7 +9,7 @@
 #include "platform/crtc.hpp"
 #include "platform/pacing.hpp"
 #include "platform/platform.hpp"
-#include "platform/virtual_backend.hpp"
+#include "hosts/harness/virtual_backend.hpp"
 
 namespace platform {
 namespace {

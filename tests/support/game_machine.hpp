@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "platform/virtual_backend.hpp"
+#include "hosts/harness/virtual_backend.hpp"
 #include "world/state.hpp"
 
 namespace test_support {

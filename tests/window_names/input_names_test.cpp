@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "hosts/window/input_names.hpp"
-#include "platform/bindings.hpp"
-#include "platform/gamepad.hpp"
+#include "hosts/common/bindings.hpp"
+#include "hosts/common/gamepad.hpp"
 
 namespace {
 

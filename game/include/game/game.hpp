@@ -1,5 +1,6 @@
 #pragma once
 // The mission engine: the program's flow, the mission set-up, the frame loop and the gun.
+#include "platform/report.hpp"
 #include "platform/screen.hpp"
 #include "world/colours.hpp"
 #include "world/geometry.hpp"
@@ -32,6 +33,6 @@ void CaptureFrameKey(GameContext& context);
 // The gun: message, hits inside the sight's box with their explosions, tracers.
 void FireGuns(GameContext& context);
 // What the harness reports of the game.
-platform::GameReport ReportGame(const GameContext& context);
+platform::Report ReportGame(const GameContext& context);
 
 }  // namespace game

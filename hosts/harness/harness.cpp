@@ -1,0 +1,477 @@
+#include "hosts/harness/harness.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "hosts/common/atomic_file.hpp"
+#include "hosts/common/png_writer.hpp"
+#include "hosts/common/stop_signal.hpp"
+
+namespace platform {
+namespace {
+
+using nlohmann::json;
+
+// Numbers as JSON numbers; a real holding a whole number is written as an integer.
+json Number(double value) {
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9e15) {
+    return json(static_cast<long long>(value));
+  }
+  return json(value);
+}
+
+// Times in seconds to the microsecond, so they read as short decimals.
+json Seconds(std::int64_t ns) {
+  const std::int64_t us = (ns + 500) / 1000;
+  if (us % 1000000 == 0) return json(us / 1000000);
+  return json(static_cast<double>(us) / 1e6);
+}
+
+json TimeOf(const Platform& platform) { return Seconds(platform.nowNanoseconds()); }
+
+std::optional<std::string> KeyForName(std::string_view name) {
+  if (name == "up") return ExtendedKey(scan::kUp);
+  if (name == "down") return ExtendedKey(scan::kDown);
+  if (name == "left") return ExtendedKey(scan::kLeft);
+  if (name == "right") return ExtendedKey(scan::kRight);
+  if (name == "enter") return std::string(1, kEnterChar);
+  if (name == "space") return std::string(" ");
+  if (name == "backspace") return std::string(1, kBackspaceChar);
+  if (name == "escape") return std::string(1, kEscapeChar);
+  if (name == "tab") return std::string(1, kTabChar);
+  if (name.size() == 1 && name[0] > 32 && name[0] < 127) return std::string(name);
+  return std::nullopt;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+// A piece of a command line as an error answer quotes it: at most its first characters.
+std::string Quote(std::string_view text) {
+  if (text.size() <= Harness::kLongestQuote) return "'" + std::string(text) + "'";
+  return "'" + std::string(text.substr(0, Harness::kLongestQuote)) + "...'";
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+enum class LineRead { kLine, kEnd, kTooLong };
+
+// Reads one line, but never more than `longest` bytes of it: a source like /dev/zero has no line
+// end to skip to.
+LineRead ReadBoundedLine(std::istream& in, std::string& line, std::size_t longest) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) return line.empty() ? LineRead::kEnd : LineRead::kLine;
+    if (c == '\n') return LineRead::kLine;
+    if (line.size() == longest) return LineRead::kTooLong;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+std::string PathJoin(const std::string& folder, const std::string& name) {
+  return (std::filesystem::path(folder) / name).string();
+}
+
+json ValueJson(const Report::Value& value) {
+  if (const auto* i = std::get_if<long>(&value)) return json(*i);
+  if (const auto* d = std::get_if<double>(&value)) return Number(*d);
+  return json(std::get<std::string>(value));
+}
+
+json FieldsJson(const Report::Fields& fields) {
+  json object = json::object();
+  for (const auto& [name, value] : fields) object[name] = ValueJson(value);
+  return object;
+}
+
+}  // namespace
+
+std::optional<double> ParseDecimal(std::string_view text) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (!digits()) return std::nullopt;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!digits()) return std::nullopt;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  const std::string copy(text);
+  const double value = std::strtod(copy.c_str(), nullptr);
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+Harness::Harness(std::istream& commands, std::ostream& answers, double clockStart)
+    : VirtualBackend(clockStart), commands_(commands), answers_(answers) {}
+
+void Harness::Answer(const std::string& json) {
+  if (answersLost_) return;
+  errno = 0;
+  answers_ << json << '\n' << std::flush;
+  if (!answers_) {
+    const int error = errno;
+    answersLost_ = true;
+    // A stop signal that cut the write short: the run ends as the signal asks, no failure.
+    if (error == EINTR && StopSignalled()) throw ProgramEnd{0};
+    // No one can be told anything any more: say so where someone may see it, and stop.
+    answersFailed_ = true;
+    std::cerr << "flightsim: cannot write the answers: " << (error ? std::strerror(error) : "write failed") << '\n';
+    throw ProgramEnd{1};
+  }
+}
+
+namespace {
+// Answers quote what was read; bytes that are not UTF-8 are replaced rather than refused by the
+// JSON writer.
+std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+}  // namespace
+
+void Harness::Refuse(std::string_view why) {
+  refused_ = true;
+  Answer(Dump(json{{"ok", false}, {"error", "line " + std::to_string(lineNumber_) + ": " + std::string(why)}}));
+}
+
+void Harness::AnswerWait(const Platform& platform) {
+  waitPending_ = false;
+  if (lostSinceAnswer_ > 0) {
+    const long lost = lostSinceAnswer_;
+    lostSinceAnswer_ = 0;
+    Answer(Dump(json{{"ok", false},
+                     {"error", "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_},
+                     {"lost", lost},
+                     {"time", TimeOf(platform)}}));
+    return;
+  }
+  Answer(Dump(json{{"ok", true}, {"time", TimeOf(platform)}}));
+}
+
+void Harness::AnswerKeys(long dropped) {
+  // The key buffer holds 15 keys, as the PC's did; what does not fit is dropped, and said so.
+  if (dropped > 0) {
+    Answer(Dump(json{{"ok", true}, {"dropped", dropped}}));
+  } else {
+    Answer(R"({"ok":true})");
+  }
+}
+
+void Harness::LosePicture(const std::string& why) {
+  writeFailed_ = true;
+  if (lostSinceAnswer_++ == 0) firstLossSinceAnswer_ = why;
+  if (lostSinceFrames_++ == 0) firstLossSinceFrames_ = why;
+}
+
+void Harness::OnTimeAdvanced(Platform& platform) {
+  if (StopSignalled()) platform.RequestStop();
+}
+
+void Harness::OnPoll(Platform& platform) {
+  VirtualBackend::OnPoll(platform);
+  if (StopSignalled()) {
+    platform.RequestStop();
+    return;
+  }
+  if (!readingStarted_) {
+    // The program has run to its first poll: now the first command is read.
+    readingStarted_ = true;
+    ReadCommands(platform);
+    return;
+  }
+  if (waitPending_ && platform.nowNanoseconds() >= waitUntilNs_) {
+    AnswerWait(platform);
+    ReadCommands(platform);
+  }
+}
+
+void Harness::ReadCommands(Platform& platform) {
+  std::string line;
+  for (;;) {
+    // A signal ends the program at once, even with commands still waiting to be read. (A read
+    // that starts after the signal returns at once: the handler empties standard input.)
+    if (StopSignalled()) throw ProgramEnd{0};
+    const LineRead read = ReadBoundedLine(commands_, line, kLongestLine);
+    if (read == LineRead::kEnd) break;
+    ++lineNumber_;
+    if (read == LineRead::kTooLong) {
+      Refuse("a line longer than " + std::to_string(kLongestLine) + " bytes: " + Quote(line));
+      endedByCommand_ = true;
+      throw ProgramEnd{2};
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (Execute(platform, line)) return;
+  }
+  // End of the commands acts as `end`; so does a signal that interrupted the read.
+  endedByCommand_ = true;
+  throw ProgramEnd{0};
+}
+
+void Harness::RunCommandLine(Platform& platform, std::string_view line) {
+  ++lineNumber_;
+  Execute(platform, line);
+}
+
+bool Harness::Execute(Platform& platform, std::string_view line) {
+  if (line.empty() || line.front() == '#') return false;
+  const std::string_view command = line.substr(0, line.find(' '));
+  // Blanks after the last argument mean nothing, but a text to type is the whole rest of its line.
+  if (command != "type") {
+    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  }
+  const std::size_t space = line.find(' ');
+  const std::string_view rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+  const auto words = SplitWords(rest);
+
+  if (command == "wait") {
+    if (words.size() != 1) {
+      Refuse(words.empty() ? "wait needs a time" : "wait takes one time");
+      return false;
+    }
+    const bool relative = words[0].front() == '+';
+    const auto seconds = ParseDecimal(words[0]);
+    if (!seconds) {
+      Refuse("bad time " + Quote(words[0]) + " (a decimal number of seconds)");
+      return false;
+    }
+    const double target = relative ? platform.now() + *seconds : *seconds;
+    if (target > kLatestWait) {
+      Refuse("a wait reaches at most " + std::to_string(static_cast<long>(kLatestWait)) + " seconds after start");
+      return false;
+    }
+    const auto targetNs = static_cast<std::int64_t>(std::llround(target * 1e9));
+    if (targetNs <= platform.nowNanoseconds()) {
+      AnswerWait(platform);
+      return false;
+    }
+    waitUntilNs_ = targetNs;
+    waitPending_ = true;
+    return true;
+  }
+  if (command == "key") {
+    if (words.empty()) {
+      Refuse("key needs at least one key name");
+      return false;
+    }
+    std::vector<std::string> keys;
+    for (auto name : words) {
+      auto key = KeyForName(name);
+      if (!key) {
+        Refuse("unknown key " + Quote(name));
+        return false;
+      }
+      keys.push_back(std::move(*key));
+    }
+    long dropped = 0;
+    for (auto& key : keys) dropped += platform.keys().Push(std::move(key)) ? 0 : 1;
+    AnswerKeys(dropped);
+    return false;
+  }
+  if (command == "type") {
+    if (space == std::string_view::npos) {
+      Refuse("type needs a text");
+      return false;
+    }
+    for (char c : rest) {
+      if (c < 32 || c > 126) {
+        Refuse("type takes printable characters only");
+        return false;
+      }
+    }
+    long dropped = 0;
+    for (char c : rest) dropped += platform.keys().Push(std::string(1, c)) ? 0 : 1;
+    AnswerKeys(dropped);
+    return false;
+  }
+  if (command == "state" || command == "text" || command == "end") {
+    if (!words.empty()) {
+      Refuse(std::string(command) + " takes no argument");
+      return false;
+    }
+  }
+  if (command == "state") {
+    const Report report = reporter_ ? reporter_() : Report{};
+    json answer = {{"ok", true}, {"time", TimeOf(platform)}, {"scene", report.scene}};
+    for (const auto& [group, fields] : report.groups) answer[group] = FieldsJson(fields);
+    for (const auto& [list, records] : report.lists) {
+      json rows = json::array();
+      for (const Report::Fields& record : records) rows.push_back(FieldsJson(record));
+      answer[list] = rows;
+    }
+    answer["screen"] = {{"background", platform.screen().background()},
+                        {"presetRowScan", platform.crtc().presetRowScan()}};
+    Answer(Dump(answer));
+    return false;
+  }
+  if (command == "text") {
+    Answer(Dump(json{{"ok", true}, {"rows", platform.screen().TextRows()}}));
+    return false;
+  }
+  if (command == "screenshot") {
+    if (rest.empty()) {
+      Refuse("screenshot needs a file name");
+      return false;
+    }
+    const std::string path(rest);
+    if (const std::string refused = CheckWritablePath(path); !refused.empty()) {
+      Refuse("will not write '" + path + "': " + refused);
+      return false;
+    }
+    const auto& screen = platform.screen();
+    const std::string failed =
+        WritePalettePng(path, screen.pixels().data(), kScreenWidth, kScreenHeight, PaletteColours(screen.palette()));
+    if (!failed.empty()) {
+      // Not a bad command but a failed write: told, and the exit status becomes 1.
+      writeFailed_ = true;
+      Answer(Dump(json{{"ok", false},
+                       {"error", "line " + std::to_string(lineNumber_) + ": cannot write '" + path + "': " + failed}}));
+      return false;
+    }
+    Answer(R"({"ok":true})");
+    return false;
+  }
+  if (command == "frames") {
+    if (rest.empty()) {
+      Refuse("frames needs a folder or 'off'");
+      return false;
+    }
+    if (rest == "off") {
+      AnswerFramesOff();
+      return false;
+    }
+    if (const std::string failed = StopFrames(); !failed.empty()) {
+      writeFailed_ = true;
+      std::cerr << "flightsim: " << failed << '\n';
+    }
+    const std::string dir(rest);
+    if (dir.find('\0') != std::string::npos) {
+      Refuse("a folder name cannot hold a NUL byte");
+      return false;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    std::string why = error ? error.message() : std::string();
+    if (why.empty() && !std::filesystem::is_directory(dir, error)) why = "it is not a folder";
+    // The index starts empty and grows a line per picture, each line on disk as it is written.
+    if (why.empty()) why = WriteFileAtomically(PathJoin(dir, "index.txt"), "", Durability::kFolderSync);
+    if (!why.empty()) {
+      Refuse("cannot write frames to '" + dir + "': " + why);
+      return false;
+    }
+    framesDir_ = dir;
+    framesWritten_ = 0;
+    lostSinceFrames_ = 0;
+    Answer(R"({"ok":true})");
+    return false;
+  }
+  if (command == "end") {
+    Answer(R"({"ok":true})");
+    endedByCommand_ = true;
+    throw ProgramEnd{0};
+  }
+  Refuse("unknown command " + Quote(command));
+  return false;
+}
+
+void Harness::AnswerFramesOff() {
+  const std::string failed = StopFrames();
+  const long lost = lostSinceFrames_;
+  lostSinceFrames_ = 0;
+  const std::string where = "line " + std::to_string(lineNumber_) + ": ";
+  if (lost > 0) {
+    Answer(Dump(json{{"ok", false},
+                     {"error", where + std::to_string(lost) + " pictures lost, the first: " + firstLossSinceFrames_},
+                     {"lost", lost}}));
+  } else if (!failed.empty()) {
+    writeFailed_ = true;
+    Answer(Dump(json{{"ok", false}, {"error", where + failed}, {"lost", 0}}));
+  } else {
+    Answer(R"({"ok":true})");
+  }
+}
+
+std::string Harness::StopFrames() {
+  if (framesDir_.empty()) return {};
+  std::string failed;
+  // The pictures were not synced one by one: one sync here brings them all to the disk.
+  if (const std::string unsynced = SyncFilesystemOf(framesDir_); !unsynced.empty()) {
+    failed = "cannot sync '" + framesDir_ + "': " + unsynced;
+  }
+  framesDir_.clear();
+  return failed;
+}
+
+void Harness::Show(const ShownPicture& picture, double now) {
+  VirtualBackend::Show(picture, now);
+  if (framesDir_.empty()) return;
+  std::vector<std::uint8_t> shown;
+  ComposeShownPicture(picture, shown);
+  ++framesWritten_;
+  char name[32];
+  std::snprintf(name, sizeof name, "%06ld.png", framesWritten_);
+  const std::string path = PathJoin(framesDir_, name);
+  if (const std::string failed = WritePalettePng(path, shown.data(), kScreenWidth, kScreenHeight,
+                                                 PaletteColours(picture.palette), Durability::kFolderSync);
+      !failed.empty()) {
+    LosePicture("cannot write '" + path + "': " + failed);
+    return;
+  }
+  const std::string entry = std::to_string(framesWritten_) + ' ' + Seconds(std::llround(now * 1e9)).dump() + '\n';
+  if (const std::string failed = AppendToFile(PathJoin(framesDir_, "index.txt"), entry); !failed.empty()) {
+    LosePicture("cannot write '" + PathJoin(framesDir_, "index.txt") + "': " + failed);
+  }
+}
+
+int Harness::Finish(Platform& platform, int status) {
+  try {
+    if (waitPending_ && !endedByCommand_) {
+      waitPending_ = false;
+      json answer = {{"ok", lostSinceAnswer_ == 0}, {"exit", status}, {"time", TimeOf(platform)}};
+      if (lostSinceAnswer_ > 0) {
+        answer["error"] = "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_;
+        answer["lost"] = lostSinceAnswer_;
+      }
+      Answer(Dump(answer));
+    }
+  } catch (const ProgramEnd&) {
+    // The answers could not be written; that is already told.
+  }
+  if (const std::string failed = StopFrames(); !failed.empty()) {
+    writeFailed_ = true;
+    std::cerr << "flightsim: " << failed << '\n';
+  }
+  if (refused_) return 2;
+  if (answersFailed_ || writeFailed_) return 1;
+  return endedByCommand_ ? 0 : status;
+}
+
+}  // namespace platform

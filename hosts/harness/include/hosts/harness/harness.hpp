@@ -1,0 +1,76 @@
+#pragma once
+// The headless harness: the whole program on a virtual clock, driven by commands read one per line
+// and answered by one line of JSON each.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hosts/harness/virtual_backend.hpp"
+#include "platform/report.hpp"
+
+namespace platform {
+
+// A number as the harness and the command line take it: decimal only,
+// [+-]digits[.digits][(e|E)[+-]digits], and finite. No hexadecimal, no NaN, no infinity.
+std::optional<double> ParseDecimal(std::string_view text);
+
+class Harness : public VirtualBackend {
+ public:
+  static constexpr std::size_t kLongestLine = 65536;   // bytes; a longer line ends the run
+  static constexpr std::size_t kLongestQuote = 80;     // characters of a line an error answer quotes
+  static constexpr double kLatestWait = 1'000'000.0;   // virtual seconds after start a wait may reach
+
+  Harness(std::istream& commands, std::ostream& answers, double clockStart = kDefaultClockStart);
+
+  void OnPoll(Platform& platform) override;
+  void OnTimeAdvanced(Platform& platform) override;
+  void Show(const ShownPicture& picture, double now) override;
+
+  // Called by main once the program has ended with `status`: answers a pending wait and returns
+  // the harness's exit status.
+  int Finish(Platform& platform, int status) override;
+
+  // For tests of the command parser: runs one command line as if it had been read.
+  void RunCommandLine(Platform& platform, std::string_view line);
+  bool anyRefused() const { return refused_; }
+  // What `state` tells of the game besides the screen.
+  void SetReporter(Reporter reporter) { reporter_ = std::move(reporter); }
+
+ private:
+  Reporter reporter_;
+  // Reads and answers commands until one lets the program run.
+  void ReadCommands(Platform& platform);
+  // Returns true when the command lets the program run on (a wait in the future).
+  bool Execute(Platform& platform, std::string_view line);
+  void Answer(const std::string& json);
+  void Refuse(std::string_view why);
+  void AnswerWait(const Platform& platform);
+  void AnswerKeys(long dropped);
+  void AnswerFramesOff();
+  // Closes the frames' index and syncs their folder; empty, or why that failed.
+  std::string StopFrames();
+  void LosePicture(const std::string& why);
+
+  std::istream& commands_;
+  std::ostream& answers_;
+  long lineNumber_ = 0;
+  bool refused_ = false;
+  bool waitPending_ = false;    // a wait has been read and not answered yet
+  bool readingStarted_ = false;
+  std::int64_t waitUntilNs_ = 0;
+  bool endedByCommand_ = false;
+  bool answersLost_ = false;   // nothing more can be answered: standard output failed or a signal cut it
+  bool answersFailed_ = false; // standard output failed: the exit status becomes 1
+  bool writeFailed_ = false;   // a file could not be written: the exit status becomes 1
+
+  std::string framesDir_;
+  long framesWritten_ = 0;
+  long lostSinceAnswer_ = 0;   // pictures lost while the command now running ran
+  std::string firstLossSinceAnswer_;
+  long lostSinceFrames_ = 0;   // pictures lost since `frames DIR`, told by `frames off`
+  std::string firstLossSinceFrames_;
+};
+
+}  // namespace platform

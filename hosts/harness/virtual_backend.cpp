@@ -1,0 +1,19 @@
+#include "hosts/harness/virtual_backend.hpp"
+
+#include "platform/pacing.hpp"
+
+namespace platform {
+
+void VirtualBackend::OnPoll(Platform& platform) {
+  ++polls_;
+  platform.AdvanceTime(pacing::kHarnessPoll);
+  platform.SyncPoint();
+  if (onPoll) onPoll(platform);
+}
+
+void VirtualBackend::Show(const ShownPicture& picture, double now) {
+  ++pictures_;
+  if (onShow) onShow(picture, now);
+}
+
+}  // namespace platform

@@ -1,0 +1,141 @@
+// Files written whole or not at all: what may be written, what a failed write leaves, and that
+// nothing but the writer's own temporary file is ever removed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "hosts/common/atomic_file.hpp"
+#include "hosts/harness/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  Folder() {
+    char name[] = "/tmp/flightsim-atomic-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~Folder() { fs::remove_all(path); }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+  std::string path;
+};
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Names in the folder, to show that nothing was left or removed.
+std::vector<std::string> Names(const Folder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct RefusedCase {
+  const char* what;
+  std::function<std::string(const Folder&)> make;  // returns the path to write
+  const char* reason;
+};
+
+TEST(AtomicFile, RefusesEverythingButARegularFileOrAFreeName) {
+  const RefusedCase cases[] = {
+      {"a folder", [](const Folder& f) { fs::create_directory(f / "d"); return f / "d"; }, "it is a folder"},
+      {"a trailing slash", [](const Folder& f) { return f / "x/"; }, "it names a folder"},
+      {"a symbolic link", [](const Folder& f) { Put(f / "t", "t"); fs::create_symlink("t", f / "l"); return f / "l"; },
+       "it is a symbolic link"},
+      {"a dangling link", [](const Folder& f) { fs::create_symlink("none", f / "l"); return f / "l"; },
+       "it is a symbolic link"},
+      {"a pipe", [](const Folder& f) { mkfifo((f / "p").c_str(), 0600); return f / "p"; }, "it is a pipe"},
+      {"a device", [](const Folder&) { return std::string("/dev/null"); }, "it is a device"},
+      {"a read-only file", [](const Folder& f) { Put(f / "r", "old"); chmod((f / "r").c_str(), 0444); return f / "r"; },
+       "it is a read-only file"},
+      {"a missing folder", [](const Folder& f) { return f / "none/x"; }, "No such file or directory"},
+      {"a file as folder", [](const Folder& f) { Put(f / "file", "x"); return f / "file/x"; }, "Not a directory"},
+      {"a NUL byte", [](const Folder& f) { return f / std::string("a\0b", 3); }, "NUL"},
+      {"an empty name", [](const Folder&) { return std::string(); }, "empty"},
+  };
+  for (const auto& c : cases) {
+    Folder folder;
+    const std::string path = c.make(folder);
+    const auto before = Names(folder);
+    EXPECT_NE(platform::CheckWritablePath(path).find(c.reason), std::string::npos) << c.what;
+    EXPECT_NE(platform::WriteFileAtomically(path, "new").find(c.reason), std::string::npos) << c.what;
+    EXPECT_EQ(Names(folder), before) << c.what << ": nothing made, nothing removed";
+  }
+}
+
+TEST(AtomicFile, ReplacesAFileWholeKeepingItsPermissionsAndLeavesNothingElse) {
+  Folder folder;
+  Put(folder / "f", "old contents");
+  chmod((folder / "f").c_str(), 0640);
+  EXPECT_EQ(platform::WriteFileAtomically(folder / "f", "new"), "");
+  EXPECT_EQ(Contents(folder / "f"), "new");
+  struct stat st {};
+  ASSERT_EQ(stat((folder / "f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(platform::WriteFileAtomically(folder / "g", "", platform::Durability::kFolderSync), "");
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"f", "g"}));
+}
+
+TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndRemovesOnlyItsOwnTemporary) {
+  Folder folder;
+  Put(folder / "f", "old contents");
+  // Over the file-size limit: the write fails with EFBIG, told in the system's words.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+  const std::string error = platform::WriteFileAtomically(folder / "f", "more than four bytes");
+  signal(SIGXFSZ, previous);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(error, "File too large");
+  EXPECT_EQ(Contents(folder / "f"), "old contents");
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"f"}));
+}
+
+TEST(AtomicFile, AppendsOnlyToAFileThatIsThere) {
+  Folder folder;
+  EXPECT_EQ(platform::WriteFileAtomically(folder / "index.txt", ""), "");
+  EXPECT_EQ(platform::AppendToFile(folder / "index.txt", "1 0.1\n"), "");
+  EXPECT_EQ(platform::AppendToFile(folder / "index.txt", "2 0.2\n"), "");
+  EXPECT_EQ(Contents(folder / "index.txt"), "1 0.1\n2 0.2\n");
+  EXPECT_EQ(platform::AppendToFile(folder / "gone.txt", "x"), "No such file or directory");
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"index.txt"}));
+  EXPECT_EQ(platform::SyncFilesystemOf(folder.path), "");
+  EXPECT_NE(platform::SyncFilesystemOf(folder / "none"), "");
+}
+
+TEST(HarnessNumbers, DecimalOnly) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"0", 0.0},     {"+1.5", 1.5},       {"-2", -2.0},         {"15E-1", 1.5},       {"2e+3", 2000.0},
+      {"0x10", {}},   {"nan", {}},         {"inf", {}},          {"1e999", {}},        {".5", {}},
+      {"5.", {}},     {"1e", {}},          {"+-1", {}},          {"", {}},             {"1 ", {}},
+      {" 1", {}},     {"1,5", {}},         {"0x1p3", {}},        {"-", {}},            {"1e+", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::ParseDecimal(c.text), c.value) << "'" << c.text << "'";
+}
+
+}  // namespace

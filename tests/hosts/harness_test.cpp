@@ -1,0 +1,144 @@
+// The harness's command parser and its answers, on a tiny stand-in program that only polls.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosts/harness/harness.hpp"
+
+namespace platform {
+namespace {
+
+using nlohmann::json;
+
+struct HarnessRun {
+  std::vector<json> answers;
+  int status = -1;
+  std::vector<std::string> keysRead;
+};
+
+// Runs `commands` against a program that polls for ever, drawing a pixel every 10th poll, and
+// ends the program with status 7 when it reads the key "q".
+HarnessRun RunCommands(const std::string& commands) {
+  std::istringstream in(commands);
+  std::ostringstream out;
+  Harness harness(in, out);
+  Platform machine(harness);
+  harness.SetReporter([] {
+    Report report;
+    report.scene = "mission";
+    report.groups = {{"mission", {{"level", 3L}, {"frameKey", std::string("\0H", 2)}}}};
+    report.lists = {{"enemies", {{{"bearing", 12.0}, {"screenY", 50.0}, {"range", 5.5}, {"status", 1.0}}}}};
+    return report;
+  });
+  HarnessRun run;
+  try {
+    machine.OpenScreen();
+    for (long i = 0;; ++i) {
+      if (i % 10 == 0) machine.SetPixel({static_cast<int>(i % 640), 5}, 4);
+      const std::string key = machine.PollKey();
+      if (!key.empty()) run.keysRead.push_back(key);
+      if (key == "q") machine.EndProgram(7);
+    }
+  } catch (const ProgramEnd& end) {
+    run.status = harness.Finish(machine, end.status);
+  }
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) run.answers.push_back(json::parse(line));
+  return run;
+}
+
+TEST(Harness, WaitsRunTheProgramToAPollAtOrAfterTheTime) {
+  const auto run = RunCommands("wait 1\nwait +0.25\nwait 0.5\nend\n");
+  ASSERT_EQ(run.answers.size(), 4u);
+  // The stand-in draws now and then, so polls do not fall exactly on whole milliseconds.
+  const double first = run.answers[0]["time"].get<double>();
+  const double second = run.answers[1]["time"].get<double>();
+  EXPECT_TRUE(run.answers[0]["ok"].get<bool>());
+  EXPECT_GE(first, 1.0);
+  EXPECT_LT(first, 1.0011);
+  EXPECT_GE(second, first + 0.25);
+  EXPECT_LT(second, first + 0.2511);
+  EXPECT_EQ(run.answers[2]["time"].get<double>(), second);  // not after now: answered at once
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(Harness, KeysAndTypedTextReachTheBufferInOrder) {
+  const auto run = RunCommands("key up enter space backspace escape tab _ 1\ntype a b\nwait 1\nend\n");
+  const std::vector<std::string> expected = {std::string("\0H", 2), "\r", " ", "\b", "\x1b", "\t", "_", "1",
+                                             "a", " ", "b"};
+  EXPECT_EQ(run.keysRead, expected);
+}
+
+TEST(Harness, OverflowingTheBufferDropsTheRest) {
+  std::string commands = "key";
+  for (int i = 0; i < 40; ++i) commands += " k";
+  const auto run = RunCommands(commands + "\nwait 1\nend\n");
+  EXPECT_EQ(run.keysRead.size(), 15u);
+}
+
+TEST(Harness, BadLinesAreRefusedWithTheirNumberAndQueueNothing) {
+  const auto run = RunCommands("# comment\n\nkey up nope\ntype caf\xc3\xa9\nbogus\nwait x\nwait 1\nend\n");
+  ASSERT_EQ(run.answers.size(), 6u);
+  const char* expected[] = {"line 3: ", "line 4: ", "line 5: ", "line 6: "};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(run.answers[i]["ok"].get<bool>());
+    EXPECT_EQ(run.answers[i]["error"].get<std::string>().rfind(expected[i], 0), 0u) << run.answers[i];
+  }
+  EXPECT_TRUE(run.keysRead.empty());
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST(Harness, BytesThatAreNotUtf8AreQuotedInTheErrorNotFatal) {
+  const auto run = RunCommands("\xff\xfe\nkey \xc3\nwait 1\nend\n");
+  ASSERT_EQ(run.answers.size(), 4u);
+  EXPECT_FALSE(run.answers[0]["ok"].get<bool>());
+  EXPECT_FALSE(run.answers[1]["ok"].get<bool>());
+  EXPECT_TRUE(run.answers[2]["ok"].get<bool>());
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST(Harness, ProgramEndAnswersThePendingWaitWithItsStatus) {
+  const auto run = RunCommands("key q\nwait 5\n");
+  ASSERT_EQ(run.answers.size(), 2u);
+  EXPECT_EQ(run.answers[1]["exit"], 7);
+  EXPECT_LT(run.answers[1]["time"].get<double>(), 5.0);
+  EXPECT_EQ(run.status, 7);
+}
+
+TEST(Harness, StateReportsTheGameAndTheScreen) {
+  const auto run = RunCommands("state\nend\n");
+  const json& state = run.answers.at(0);
+  EXPECT_EQ(state["scene"], "mission");
+  EXPECT_EQ(state["mission"]["level"], 3);
+  EXPECT_EQ(state["mission"]["frameKey"], std::string("\0H", 2));
+  EXPECT_EQ(state["enemies"][0]["bearing"], 12);
+  EXPECT_TRUE(state["enemies"][0]["bearing"].is_number_integer());  // a whole real as an integer
+  EXPECT_EQ(state["enemies"][0]["range"], 5.5);
+  EXPECT_EQ(state["screen"]["background"], 0);
+  EXPECT_EQ(state["screen"]["presetRowScan"], 0);
+  EXPECT_EQ(run.answers.at(0).dump().find("\\u0000H") != std::string::npos, true);
+}
+
+TEST(Harness, FramesRecordEveryShownPictureAndScreenshotsWriteFiles) {
+  const auto dir = std::filesystem::temp_directory_path() / "flightsim-harness-test";
+  std::filesystem::remove_all(dir);
+  const auto run = RunCommands("frames " + (dir / "f").string() + "\nwait 0.5\nframes off\nscreenshot " +
+                       (dir / "s.png").string() + "\nscreenshot /no/such/dir/s.png\nend\n");
+  EXPECT_TRUE(std::filesystem::exists(dir / "s.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "f" / "000001.png"));
+  std::ifstream index(dir / "f" / "index.txt");
+  int lines = 0;
+  for (std::string line; std::getline(index, line);) ++lines;
+  EXPECT_GE(lines, 20);  // a changing picture is shown up to 60 times a second
+  EXPECT_FALSE(run.answers.at(4)["ok"].get<bool>());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace platform
