@@ -23,7 +23,7 @@ constexpr std::int16_t kMessageLifetime = 20;  // frames until an ageing message
 constexpr std::int16_t kNoMessageAgeing = -1;
 
 // --- Cockpit ---
-constexpr int kScreenRight = 640;
+constexpr int kPastRightEdge = 640;  // one pixel past the right edge: lines across end there, clipped
 constexpr Point kGroundFillStart{320, 349};  // bottom centre, always below the horizon
 constexpr int kMarkerLineBottom = 400;
 constexpr Attribute kGround = Attribute::kGreen;
@@ -195,10 +195,10 @@ void DrawCockpit(GameContext& context) {
   const Point marker{mission.planeX, mission.planeY};
 
   // The horizon crosses the centre column at horizonY; the ground fills everything below it.
-  platform.Line({0, horizonY - bank}, {kScreenRight, horizonY + bank}, kGround.value());
+  platform.Line({0, horizonY - bank}, {kPastRightEdge, horizonY + bank}, kGround.value());
   platform.FloodFill(kGroundFillStart, kGround.value(), kGround.value());
 
-  platform.Line({0, marker.y}, {kScreenRight, marker.y}, kMarker.value());
+  platform.Line({0, marker.y}, {kPastRightEdge, marker.y}, kMarker.value());
   platform.Line({marker.x, 0}, {marker.x, kMarkerLineBottom}, kMarker.value());
   platform.Circle(marker, kMarkerCircleRadius, kMarker.value());
   platform.Line(marker, kSightCentre, kMarker.value());

@@ -34,7 +34,7 @@ void Platform::Charge(double seconds) {
   CheckStop();
 }
 
-void Platform::AfterDrawing(double cost) {
+void Platform::ChargeDrawing(double cost) {
   changed_ = true;
   unshownSinceClear_ = true;
   drawingSinceShown_ += cost;
@@ -62,7 +62,7 @@ void Platform::Present(FlashLimiter::Showing showing) {
   unshownSinceClear_ = false;
 }
 
-void Platform::SyncPoint() {
+void Platform::ShowIfDue() {
   const std::int64_t refresh = ToNanoseconds(pacing::kRefreshInterval);
   if (changed_ && nowNs_ - lastShownAtNs_ >= refresh) {
     Present();
@@ -113,35 +113,35 @@ void Platform::SetColours(std::optional<int> foreground, std::optional<int> back
 
 void Platform::Line(Point a, Point b, int colour) {
   CheckStop();
-  AfterDrawing(pacing::LineCost(screen_.Line(a, b, colour)));
+  ChargeDrawing(pacing::LineCost(screen_.Line(a, b, colour)));
 }
 
 void Platform::Box(Point a, Point b, int colour) {
   CheckStop();
-  AfterDrawing(pacing::LineCost(screen_.Box(a, b, colour)));
+  ChargeDrawing(pacing::LineCost(screen_.Box(a, b, colour)));
 }
 
 void Platform::FilledBox(Point a, Point b, int colour) {
   CheckStop();
-  AfterDrawing(pacing::FilledBoxCost(screen_.FilledBox(a, b, colour)));
+  ChargeDrawing(pacing::FilledBoxCost(screen_.FilledBox(a, b, colour)));
 }
 
 void Platform::Circle(Point centre, double radius, int colour) {
   CheckStop();
   const DrawWork work = screen_.Circle(centre, radius, colour);
   // A radius that is not a number draws nothing and costs only the set-up.
-  AfterDrawing(pacing::CircleCost(std::isfinite(radius) ? std::nearbyint(radius) : 0.0, work));
+  ChargeDrawing(pacing::CircleCost(std::isfinite(radius) ? std::nearbyint(radius) : 0.0, work));
 }
 
 void Platform::FloodFill(Point start, int fill, int border) {
   CheckStop();
-  AfterDrawing(pacing::FillCost(screen_.FloodFill(start, fill, border)));
+  ChargeDrawing(pacing::FillCost(screen_.FloodFill(start, fill, border)));
 }
 
 void Platform::SetPixel(Point p, int colour) {
   CheckStop();
   screen_.SetPixel(p, colour);
-  AfterDrawing(pacing::kSetPixel);
+  ChargeDrawing(pacing::kSetPixel);
 }
 
 void Platform::Locate(int row, int column) {
@@ -151,17 +151,17 @@ void Platform::Locate(int row, int column) {
 
 void Platform::Print(std::string_view text, After after) {
   CheckStop();
-  AfterDrawing(pacing::TextCost(screen_.Print(text, after)));
+  ChargeDrawing(pacing::TextCost(screen_.Print(text, after)));
 }
 
 void Platform::PrintNumber(long value, After after) {
   CheckStop();
-  AfterDrawing(pacing::TextCost(screen_.PrintNumber(value, after)));
+  ChargeDrawing(pacing::TextCost(screen_.PrintNumber(value, after)));
 }
 
 void Platform::PrintEmptyLine() {
   CheckStop();
-  AfterDrawing(pacing::TextCost(screen_.LineEnd()));
+  ChargeDrawing(pacing::TextCost(screen_.LineEnd()));
 }
 
 // --- Keys ---
@@ -170,7 +170,7 @@ std::string Platform::PollKey() {
   CheckStop();
   backend_.OnPoll(*this);
   CheckStop();
-  SyncPoint();
+  ShowIfDue();
   return keys_.Pop();
 }
 
@@ -192,7 +192,7 @@ std::string Platform::InputLine(std::string_view prompt) {
         if (!line.empty()) {
           line.pop_back();
           CheckStop();
-          AfterDrawing(pacing::TextCost(screen_.EraseBack()));
+          ChargeDrawing(pacing::TextCost(screen_.EraseBack()));
         }
         continue;
       }
@@ -213,7 +213,7 @@ std::string Platform::InputLine(std::string_view prompt) {
 
 float Platform::Clock() {
   CheckStop();
-  SyncPoint();
+  ShowIfDue();
   return ClockReading(backend_.TrueTimeOfDay(*this));
 }
 
@@ -230,9 +230,9 @@ float Platform::RandomDraw() {
 
 void Platform::CountLoop(long counts) {
   CheckStop();
-  SyncPoint();
+  ShowIfDue();
   if (counts > 0) Charge(pacing::kCount * static_cast<double>(counts));
-  SyncPoint();
+  ShowIfDue();
 }
 
 void Platform::OutPort(std::uint16_t port, std::uint8_t value) {
@@ -241,7 +241,7 @@ void Platform::OutPort(std::uint16_t port, std::uint8_t value) {
   crtc_.Write(port, value);
   if (!(crtc_.displacement() == before)) changed_ = true;
   Charge(pacing::kPortWrite);
-  SyncPoint();
+  ShowIfDue();
 }
 
 void Platform::ShowNow() {

@@ -94,7 +94,7 @@ void BrowserBackend::OnPoll(Platform& platform) {
   if (platform.keys().Empty()) {
     // Nothing queued: give the browser the time until a key, the next clock tick or the next
     // refresh, whichever is first, as the window sleeps.
-    platform.SyncPoint();
+    platform.ShowIfDue();
     const double timeOfDay = TrueTimeOfDay(platform);
     double until = NextTickTime(timeOfDay) - timeOfDay;
     const double refresh = platform.NextRefreshAt() - platform.now();

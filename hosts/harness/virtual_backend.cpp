@@ -7,7 +7,7 @@ namespace platform {
 void VirtualBackend::OnPoll(Platform& platform) {
   ++polls_;
   platform.AdvanceTime(pacing::kHarnessPoll);
-  platform.SyncPoint();
+  platform.ShowIfDue();
   if (onPoll) onPoll(platform);
 }
 

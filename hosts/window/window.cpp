@@ -233,7 +233,7 @@ void Window::OnPoll(Platform& platform) {
   if (platform.keys().Empty()) {
     // Nothing queued: sleep until a key, the next clock tick or the next refresh, whichever is
     // first. The game cannot tell this from a busy poll, and the processor stays idle.
-    platform.SyncPoint();
+    platform.ShowIfDue();
     const double timeOfDay = TrueTimeOfDay(platform);
     double until = NextTickTime(timeOfDay) - timeOfDay;
     const double refresh = platform.NextRefreshAt() - platform.now();

@@ -5,7 +5,8 @@
 namespace platform {
 
 inline constexpr double kTimerInputHz = 1193180.0;
-inline constexpr double kTicksPerCount = 65536.0;
+// The timer chip counts its input down from 65536 for each of its 18.2 ticks a second.
+inline constexpr double kCountsPerTick = 65536.0;
 inline constexpr double kSecondsPerDay = 86400.0;
 
 // Whole timer ticks since midnight for a true time of day t (seconds, wrapped into one day).

@@ -121,7 +121,7 @@ class Platform {
   // The window catches modelled time up with real time after blocking.
   void CatchUpTo(double seconds);
   // Shows the picture if it changed and a refresh is due.
-  void SyncPoint();
+  void ShowIfDue();
   // When the next refresh would be due, or infinity when the picture has not changed.
   double NextRefreshAt() const;
   KeyQueue& keys() { return keys_; }
@@ -134,7 +134,8 @@ class Platform {
 
  private:
   void CheckStop();
-  void AfterDrawing(double cost);
+  // Charges drawing's modelled time; long drawing shows the picture as it builds up.
+  void ChargeDrawing(double cost);
   void Charge(double seconds);
   void Present(FlashLimiter::Showing showing = FlashLimiter::Showing::kUntilChanged);
   // Hands the current picture to the display, through the flash limiter when there is one. Only
