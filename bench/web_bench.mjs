@@ -99,7 +99,7 @@ try {
   const rate = (n, s) => (n / s).toFixed(1);
   // The words start from places drawn by chance from the clock, so glides differ in length; the
   // pace of one glide frame (one picture each) is what compares.
-  const perFrame = (s, n) => `${(1000 * s / (n - 1)).toFixed(1)} ms a frame`;
+  const perFrame = (s, n) => `${(1000 * s / (n - 1)).toFixed(1)} ms a frame, ${((n - 1) / s).toFixed(1)} pictures/s`;
   console.log(`title glide: page ${title.glideSeconds.toFixed(3)} s over ${title.glidePictures} pictures, ` +
     `${perFrame(title.glideSeconds, title.glidePictures)}; harness ${harness.glideSeconds.toFixed(3)} s over ` +
     `${harness.glidePictures} pictures, ${perFrame(harness.glideSeconds, harness.glidePictures)}`);

@@ -115,7 +115,7 @@ def main():
                 f = one_run(display, options.flightsim, options, state_folder)
                 per_frame = 1000 * f["glide_seconds"] / max(1, f["glide_pictures"] - 1)
                 print(f"run {run + 1}: title glide {f['glide_seconds']:.3f} s over {f['glide_pictures']} pictures, "
-                      f"{per_frame:.1f} ms a frame; mission, no keys, {options.seconds:g} s: "
+                      f"{per_frame:.1f} ms a frame, {1000 / per_frame:.1f} pictures/s; mission, no keys, {options.seconds:g} s: "
                       f"{f['mission_rate']:.1f} pictures/s (window read every {f['read_ms']:.1f} / "
                       f"{f['mission_read_ms']:.1f} ms)", flush=True)
     finally:
