@@ -187,6 +187,8 @@
     }
     showFlashingPending();
   });
+  // Worked with a mouse or a finger, the switch hands the keys back to the game at once.
+  flashingSwitch.closest('label').addEventListener('pointerup', () => setTimeout(() => stage.focus(), 0));
 
   // --- The keyboard ---
   stage.addEventListener('pointerdown', () => stage.focus());

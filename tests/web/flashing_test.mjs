@@ -74,6 +74,8 @@ try {
   state = await switchState(page);
   check(state.checked && state.stored === 'on' && state.pending && state.game === false,
     `turned on, remembered, taken at the next start: ${JSON.stringify(state)}`);
+  check(await until(() => page.evaluate(() => document.activeElement.id === 'stage'), 1000),
+    'a click on the switch gives the keys back to the picture');
 
   await page.reload();
   await until(() => page.evaluate(() => window.flightsim?.running()), 10000);
