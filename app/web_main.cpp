@@ -1,13 +1,14 @@
 // The browser edition's entry point: the page calls flightsim_play() (asynchronously, as the game
 // gives its waits back to the browser) and gets the run's exit status once the game has ended.
+// `reduceFlashing` (0 or 1) is the page's "Reduce flashing" switch as it stood at the start.
 #include <emscripten.h>
 
 #include "game/game.hpp"
 #include "hosts/browser/browser_backend.hpp"
 
-extern "C" EMSCRIPTEN_KEEPALIVE int flightsim_play() {
+extern "C" EMSCRIPTEN_KEEPALIVE int flightsim_play(int reduceFlashing) {
   platform::BrowserBackend backend;
-  platform::Platform machine(backend);
+  platform::Platform machine(backend, platform::DisplayOptions{.reduceFlashing = reduceFlashing != 0});
   game::GameContext context(machine);
   try {
     game::RunGame(context);

@@ -2,8 +2,9 @@
 // modelled figures for the same scenes (the window shows the same moments on the same clock):
 //   node bench/web_bench.mjs --site build/web/site --flightsim build/default/app/flightsim
 // Prints the title glide's duration and pace (one picture a frame), the pictures a second of a
-// mission with no keys, the main thread's load while flying (the page's task time over the wall time) and the
-// sizes of what the page loads.
+// mission with no keys, the main thread's load in the menu and while flying (the page's task time
+// over the wall time) and the sizes of what the page loads. bench/window_pace.py gives the
+// window's pace beside it.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { join } from 'node:path';
@@ -15,6 +16,7 @@ import { tmpdir } from 'node:os';
 
 const { site, flightsim } = options();
 const MISSION_SECONDS = Number(process.env.MISSION_SECONDS || 10);
+const MENU_SECONDS = 5;
 const banner = readPalettePng(new URL('../docs/pictures/title-banner.png', import.meta.url).pathname);
 
 // The harness: every picture of the title's first 3 s and of a mission's first MISSION_SECONDS.
@@ -68,7 +70,13 @@ try {
   await page.evaluate(() => { window.flightsim.onPicture = null; });
   await sleep(4000);  // past the flash
   await page.keyboard.press('a');
-  await sleep(500);
+  // The menu waits for a key: the main thread should be all but idle.
+  await sleep(1000);
+  const menuBefore = await page.metrics();
+  const menuStarted = Date.now();
+  await sleep(MENU_SECONDS * 1000);
+  const menuAfter = await page.metrics();
+  const menuLoad = (menuAfter.TaskDuration - menuBefore.TaskDuration) / ((Date.now() - menuStarted) / 1000);
   await page.keyboard.press('1');
   await until(async () => count(await shown(page), [GROUND]) > WIDTH * HEIGHT / 4, 5000);
   await sleep(1000);
@@ -91,12 +99,13 @@ try {
   const rate = (n, s) => (n / s).toFixed(1);
   // The words start from places drawn by chance from the clock, so glides differ in length; the
   // pace of one glide frame (one picture each) is what compares.
-  const perFrame = (s, n) => `${(1000 * s / (n - 1)).toFixed(1)} ms a frame`;
+  const perFrame = (s, n) => `${(1000 * s / (n - 1)).toFixed(1)} ms a frame, ${((n - 1) / s).toFixed(1)} pictures/s`;
   console.log(`title glide: page ${title.glideSeconds.toFixed(3)} s over ${title.glidePictures} pictures, ` +
     `${perFrame(title.glideSeconds, title.glidePictures)}; harness ${harness.glideSeconds.toFixed(3)} s over ` +
     `${harness.glidePictures} pictures, ${perFrame(harness.glideSeconds, harness.glidePictures)}`);
   console.log(`mission, no keys, ${MISSION_SECONDS} s: page ${rate(missionPictures, wall)} pictures/s; ` +
     `harness ${rate(harness.missionPictures, MISSION_SECONDS)} pictures/s`);
+  console.log(`main thread in the menu: ${(100 * menuLoad).toFixed(1)} % over ${MENU_SECONDS} s`);
   console.log(`main thread while flying: ${(100 * load).toFixed(1)} % (task time ${(after.TaskDuration - before.TaskDuration).toFixed(3)} s in ${wall.toFixed(1)} s)`);
   for (const [name, size] of Object.entries(sizes)) console.log(`${name}: ${size.bytes} bytes, ${size.gzipped} gzipped`);
   console.log(`flightsim.wasm + flightsim.js gzipped: ${program} bytes (target below 100 KB)`);

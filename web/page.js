@@ -1,7 +1,7 @@
-// The page's side of the browser edition: the picture on the canvas, the keys, the touch controls
-// and the gamepad handed to the game, the pause while the page is hidden or unfocused, and the
-// end page. The game itself runs in flightsim.wasm; hosts/browser/browser_backend.cpp calls the
-// methods of `page` below.
+// The page's side of the browser edition: the picture on the canvas, the keys, the touch controls,
+// the gamepad and the "Reduce flashing" switch handed to the game, the pause while the page is
+// hidden or unfocused, and the end page. The game itself runs in flightsim.wasm;
+// hosts/browser/browser_backend.cpp calls the methods of `page` below.
 'use strict';
 (function () {
   const WIDTH = 640, HEIGHT = 350;
@@ -164,6 +164,32 @@
   }
   fullscreenButton.addEventListener('click', toggleFullscreen);
 
+  // --- Reduce flashing: remembered on this browser; a game takes it as it starts (the display's
+  // options are set when the machine is made) ---
+  const FLASHING_KEY = 'flightsim.reduceFlashing';
+  const flashingSwitch = $('reduce-flashing'), flashingPending = $('flashing-pending');
+  let startedWithReducedFlashing = null;  // the switch as the running game took it
+  try {
+    flashingSwitch.checked = localStorage.getItem(FLASHING_KEY) === 'on';
+  } catch (error) {
+    console.warn('The page could not read whether to reduce flashing:', error);
+  }
+  function showFlashingPending() {
+    flashingPending.hidden = !running || flashingSwitch.checked === startedWithReducedFlashing;
+  }
+  flashingSwitch.addEventListener('change', () => {
+    try {
+      localStorage.setItem(FLASHING_KEY, flashingSwitch.checked ? 'on' : 'off');
+    } catch (error) {
+      flashingPending.textContent = 'This browser did not let the page remember the switch: ' + error.message;
+      flashingPending.hidden = false;
+      return;
+    }
+    showFlashingPending();
+  });
+  // Worked with a mouse or a finger, the switch hands the keys back to the game at once.
+  flashingSwitch.closest('label').addEventListener('pointerup', () => setTimeout(() => stage.focus(), 0));
+
   // --- The keyboard ---
   stage.addEventListener('pointerdown', () => stage.focus());
   document.addEventListener('keydown', (event) => {
@@ -173,7 +199,7 @@
       return;
     }
     // Enter and Space on the page's own buttons work those buttons.
-    const onControl = event.target instanceof HTMLElement && event.target.closest('button, summary, a');
+    const onControl = event.target instanceof HTMLElement && event.target.closest('button, summary, a, input, label');
     if (!running || onControl) return;
     const code = codeOfEvent(event);
     if (!code) return;
@@ -289,10 +315,12 @@
     sourceContext.fillRect(0, 0, WIDTH, HEIGHT);
     layout();
     running = true;
+    startedWithReducedFlashing = flashingSwitch.checked;
+    showFlashingPending();
     pauseChanged();
     stage.focus();
     try {
-      await Module.ccall('flightsim_play', 'number', [], [], { async: true });
+      await Module.ccall('flightsim_play', 'number', ['number'], [startedWithReducedFlashing ? 1 : 0], { async: true });
       statusLine.textContent = '';
     } catch (error) {
       statusLine.textContent = 'The game stopped with an error: ' + error;
@@ -300,6 +328,7 @@
       return;
     }
     running = false;
+    showFlashingPending();
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     $('game').hidden = true;
     endPage.hidden = false;
@@ -322,6 +351,8 @@
     // Called with each shown picture's attributes (a view into the game's memory), when set.
     onPicture: null,
     running: () => running,
+    // Whether the running game shows the flashing effects gently (null before the first start).
+    reducedFlashing: () => startedWithReducedFlashing,
     typing: () => typing,
   };
 

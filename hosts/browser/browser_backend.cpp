@@ -91,7 +91,10 @@ void BrowserBackend::OnPoll(Platform& platform) {
   }
   HoldWhilePaused();
   TakeKeys(platform);
-  if (platform.keys().Empty()) {
+  // Only a waiting loop's poll (one right after another poll) waits for a key; the title's one
+  // poll a frame goes straight on, or its frames would stretch to the next clock tick.
+  const bool maySleep = pollPace_.PollMaySleep();
+  if (maySleep && platform.keys().Empty()) {
     // Nothing queued: give the browser the time until a key, the next clock tick or the next
     // refresh, whichever is first, as the window sleeps.
     platform.ShowIfDue();
@@ -111,6 +114,7 @@ void BrowserBackend::OnPoll(Platform& platform) {
 }
 
 void BrowserBackend::OnTimeAdvanced(Platform& platform) {
+  pollPace_.NoteWork();
   // Modelled time runs ahead of real time while the game draws and counts; wait it off once
   // there is enough of it to notice, as the window does.
   constexpr double kSleepThreshold = 0.004;
@@ -127,6 +131,7 @@ void BrowserBackend::OnTimeAdvanced(Platform& platform) {
 }
 
 void BrowserBackend::Show(const ShownPicture& picture, double) {
+  pollPace_.NoteWork();
   ComposeShownPicture(picture, shownAttributes_);
   // The canvas takes bytes red, green, blue, alpha: little-endian 0xAABBGGRR.
   std::array<std::uint32_t, 16> colours{};
