@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/window/poll_pace.hpp"
+#include "platform/poll_pace.hpp"
 #include "platform/platform.hpp"
 
 namespace platform {
@@ -46,7 +46,7 @@ class BrowserBackend : public Backend {
   double timeOfDayAtStart_ = 0.0;
   bool typing_ = false;
   // The title's pace: only a poll right after a poll gives the browser the time until a key.
-  window_support::PollPace pollPace_;
+  platform::PollPace pollPace_;
   std::vector<std::uint8_t> shownAttributes_;
   std::vector<std::uint32_t> rgba_;
 };

@@ -1,10 +1,10 @@
 #pragma once
-// When a keyboard poll in the window may sleep. The game's waiting loops (the mission's wait,
+// When a host's keyboard poll may sleep. The game's waiting loops (the mission's wait,
 // the pause, the menu) poll again and again with nothing in between: those polls sleep until a
 // key, a tick or a refresh so the processor stays idle. A poll that follows drawing, counting or
 // showing is part of a frame's work (the title polls once a frame) and sleeping there would
 // stretch the frame to the next tick.
-namespace window_support {
+namespace platform {
 
 class PollPace {
  public:
@@ -21,4 +21,4 @@ class PollPace {
   bool lastCallWasPoll_ = false;
 };
 
-}  // namespace window_support
+}  // namespace platform

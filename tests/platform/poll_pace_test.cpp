@@ -1,10 +1,10 @@
-#include "hosts/window/poll_pace.hpp"
+#include "platform/poll_pace.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace window_support {
+namespace platform {
 namespace {
 
 // A run of calls as the game makes them: 'p' a poll, 'w' work (drawing, counting, showing).
@@ -38,4 +38,4 @@ TEST(PollPace, OnlyAPollAfterAPollSleeps) {
 }
 
 }  // namespace
-}  // namespace window_support
+}  // namespace platform
