@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/virtual_backend.hpp"
 
@@ -38,8 +39,40 @@ class Harness : public VirtualBackend {
  private:
   // Reads and answers commands until one lets the program run.
   void ReadCommands(Platform& platform);
+  // How a command takes what follows its name.
+  enum class ArgumentRule {
+    kNone,     // nothing
+    kOneWord,  // exactly one word
+    kWords,    // one word or more
+    kText,     // the rest of the line after the first space, trailing blanks included; may be empty
+    kName,     // the rest of the line without its trailing blanks, not empty
+  };
+  struct Arguments {
+    std::string_view rest;  // the line after the command's first space
+    std::vector<std::string_view> words;
+  };
+  // A command's handler returns true when the program runs on (a wait in the future).
+  using Handler = bool (Harness::*)(Platform&, const Arguments&);
+  struct Command {
+    std::string_view name;
+    ArgumentRule rule;
+    std::string_view needs;     // what a refusal says the command needs when its argument is missing
+    std::string_view takesOne;  // a one-word command: what a refusal of more words calls that word
+    Handler run;
+    std::string_view help;
+  };
+  static const std::vector<Command>& Commands();
+
   // Returns true when the command lets the program run on (a wait in the future).
   bool Execute(Platform& platform, std::string_view line);
+  bool Wait(Platform& platform, const Arguments& arguments);
+  bool Key(Platform& platform, const Arguments& arguments);
+  bool Type(Platform& platform, const Arguments& arguments);
+  bool State(Platform& platform, const Arguments& arguments);
+  bool Text(Platform& platform, const Arguments& arguments);
+  bool Screenshot(Platform& platform, const Arguments& arguments);
+  bool Frames(Platform& platform, const Arguments& arguments);
+  bool End(Platform& platform, const Arguments& arguments);
   void Answer(const std::string& json);
   void Refuse(std::string_view why);
   void AnswerWait(const Platform& platform);
