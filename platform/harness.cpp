@@ -55,6 +55,20 @@ std::optional<std::string> KeyForName(std::string_view name) {
   return std::nullopt;
 }
 
+// A held key as the typematic repeat tells it from others: an ordinary key by its character, an
+// extended key by its scan code above them.
+constexpr Typematic::KeyId kFirstExtendedKeyId = 0x100;
+
+Typematic::KeyId HeldKeyId(const std::string& key) {
+  if (key.size() == 1) return static_cast<unsigned char>(key[0]);
+  return kFirstExtendedKeyId + static_cast<unsigned char>(key[1]);
+}
+
+std::string KeyOfHeldKeyId(Typematic::KeyId id) {
+  if (id < kFirstExtendedKeyId) return std::string(1, static_cast<char>(id));
+  return ExtendedKey(static_cast<char>(id - kFirstExtendedKeyId));
+}
+
 std::vector<std::string_view> SplitWords(std::string_view text) {
   std::vector<std::string_view> words;
   std::size_t i = 0;
@@ -160,16 +174,21 @@ void Harness::Refuse(std::string_view why) {
 
 void Harness::AnswerWait(const Platform& platform) {
   waitPending_ = false;
+  json answer = {{"ok", true}, {"time", TimeOf(platform)}};
   if (lostSinceAnswer_ > 0) {
-    const long lost = lostSinceAnswer_;
+    answer["ok"] = false;
+    answer["error"] = "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_;
+    answer["lost"] = lostSinceAnswer_;
     lostSinceAnswer_ = 0;
-    Answer(Dump(json{{"ok", false},
-                     {"error", "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_},
-                     {"lost", lost},
-                     {"time", TimeOf(platform)}}));
-    return;
   }
-  Answer(Dump(json{{"ok", true}, {"time", TimeOf(platform)}}));
+  AddDroppedRepeats(answer);
+  Answer(Dump(answer));
+}
+
+void Harness::AddDroppedRepeats(json& answer) {
+  // Repeats of a held key that found the buffer full are dropped, as on the PC (which beeped).
+  if (repeatsDroppedSinceAnswer_ > 0) answer["dropped"] = repeatsDroppedSinceAnswer_;
+  repeatsDroppedSinceAnswer_ = 0;
 }
 
 void Harness::AnswerKeys(long dropped) {
@@ -197,6 +216,7 @@ void Harness::OnPoll(Platform& platform) {
     platform.RequestStop();
     return;
   }
+  DeliverRepeats(platform);
   if (!readingStarted_) {
     // The program has run to its first poll: now the first command is read.
     readingStarted_ = true;
@@ -251,6 +271,9 @@ const std::vector<Harness::Command>& Harness::Commands() {
        "screenshot FILE: the picture as a palette PNG"},
       {"frames", Rule::kName, "a folder or 'off'", "", &Harness::Frames,
        "frames DIR / frames off: write every picture the display shows into DIR"},
+      {"press", Rule::kOneWord, "a key name", "key name", &Harness::Press,
+       "press NAME: hold a key down; it repeats as a PC keyboard's does"},
+      {"release", Rule::kOneWord, "a key name", "key name", &Harness::Release, "release NAME: let a held key go"},
       {"end", Rule::kNone, "", "", &Harness::End, "end: stop"},
   };
   return commands;
@@ -442,6 +465,46 @@ bool Harness::Frames(Platform&, const Arguments& arguments) {
   return false;
 }
 
+bool Harness::Press(Platform& platform, const Arguments& arguments) {
+  const std::string_view name = arguments.words[0];
+  auto key = KeyForName(name);
+  if (!key) {
+    Refuse("unknown key " + Quote(name));
+    return false;
+  }
+  if (!typematic_.KeyDown(HeldKeyId(*key), platform.nowNanoseconds())) {
+    Refuse("key " + Quote(name) + " is held already");
+    return false;
+  }
+  AnswerKeys(platform.keys().Push(std::move(*key)) ? 0 : 1);
+  return false;
+}
+
+bool Harness::Release(Platform&, const Arguments& arguments) {
+  const std::string_view name = arguments.words[0];
+  const auto key = KeyForName(name);
+  if (!key) {
+    Refuse("unknown key " + Quote(name));
+    return false;
+  }
+  const Typematic::KeyId id = HeldKeyId(*key);
+  if (!typematic_.Held(id)) {
+    Refuse("key " + Quote(name) + " is not held");
+    return false;
+  }
+  typematic_.KeyUp(id);
+  Answer(R"({"ok":true})");
+  return false;
+}
+
+void Harness::DeliverRepeats(Platform& platform) {
+  // Each repeat reaches the buffer at the first poll at or after its time: nothing reads the
+  // buffer between polls, so the game sees what a key repeating on its own clock would give.
+  for (const auto& repeat : typematic_.Due(platform.nowNanoseconds())) {
+    if (!platform.keys().Push(KeyOfHeldKeyId(repeat.key))) ++repeatsDroppedSinceAnswer_;
+  }
+}
+
 bool Harness::End(Platform&, const Arguments&) {
   Answer(R"({"ok":true})");
   endedByCommand_ = true;
@@ -506,6 +569,7 @@ int Harness::Finish(Platform& platform, int status) {
         answer["error"] = "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_;
         answer["lost"] = lostSinceAnswer_;
       }
+      AddDroppedRepeats(answer);
       Answer(Dump(answer));
     }
   } catch (const ProgramEnd&) {

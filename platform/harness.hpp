@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/typematic.hpp"
 #include "platform/virtual_backend.hpp"
 
 namespace platform {
@@ -72,7 +75,13 @@ class Harness : public VirtualBackend {
   bool Text(Platform& platform, const Arguments& arguments);
   bool Screenshot(Platform& platform, const Arguments& arguments);
   bool Frames(Platform& platform, const Arguments& arguments);
+  bool Press(Platform& platform, const Arguments& arguments);
+  bool Release(Platform& platform, const Arguments& arguments);
   bool End(Platform& platform, const Arguments& arguments);
+  // Pushes the held key's repeats that are due by now.
+  void DeliverRepeats(Platform& platform);
+  // Adds how many repeats were dropped since the last answer, if any, to a wait's answer.
+  void AddDroppedRepeats(nlohmann::json& answer);
   void Answer(const std::string& json);
   void Refuse(std::string_view why);
   void AnswerWait(const Platform& platform);
@@ -93,6 +102,10 @@ class Harness : public VirtualBackend {
   bool answersLost_ = false;   // nothing more can be answered: standard output failed or a signal cut it
   bool answersFailed_ = false; // standard output failed: the exit status becomes 1
   bool writeFailed_ = false;   // a file could not be written: the exit status becomes 1
+
+  // Keys held by `press`, repeating at the PC keyboard's standard rate; the settings are never read.
+  Typematic typematic_;
+  long repeatsDroppedSinceAnswer_ = 0;  // repeats that found the key buffer full
 
   std::string framesDir_;
   long framesWritten_ = 0;
