@@ -109,6 +109,12 @@ std::string PathJoin(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).string();
 }
 
+// Repeats of a held key that found the buffer full are dropped, as on the PC (which beeped), and
+// a wait's answer says how many when there were some.
+void AddDropped(json& answer, long dropped) {
+  if (dropped > 0) answer["dropped"] = dropped;
+}
+
 json ValueJson(const GameReport::Value& value) {
   if (const auto* i = std::get_if<long>(&value)) return json(*i);
   if (const auto* d = std::get_if<double>(&value)) return Number(*d);
@@ -181,15 +187,16 @@ void Harness::AnswerWait(const Platform& platform) {
     answer["lost"] = lostSinceAnswer_;
     lostSinceAnswer_ = 0;
   }
-  AddDroppedRepeats(answer);
+  AddDropped(answer, TakeDroppedRepeats());
   Answer(Dump(answer));
 }
 
-void Harness::AddDroppedRepeats(json& answer) {
-  // Repeats of a held key that found the buffer full are dropped, as on the PC (which beeped).
-  if (repeatsDroppedSinceAnswer_ > 0) answer["dropped"] = repeatsDroppedSinceAnswer_;
+long Harness::TakeDroppedRepeats() {
+  const long dropped = repeatsDroppedSinceAnswer_;
   repeatsDroppedSinceAnswer_ = 0;
+  return dropped;
 }
+
 
 void Harness::AnswerKeys(long dropped) {
   // The key buffer holds 15 keys, as the PC's did; what does not fit is dropped, and said so.
@@ -569,7 +576,7 @@ int Harness::Finish(Platform& platform, int status) {
         answer["error"] = "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_;
         answer["lost"] = lostSinceAnswer_;
       }
-      AddDroppedRepeats(answer);
+      AddDropped(answer, TakeDroppedRepeats());
       Answer(Dump(answer));
     }
   } catch (const ProgramEnd&) {

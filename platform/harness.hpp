@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "platform/typematic.hpp"
 #include "platform/virtual_backend.hpp"
 
@@ -80,8 +78,8 @@ class Harness : public VirtualBackend {
   bool End(Platform& platform, const Arguments& arguments);
   // Pushes the held key's repeats that are due by now.
   void DeliverRepeats(Platform& platform);
-  // Adds how many repeats were dropped since the last answer, if any, to a wait's answer.
-  void AddDroppedRepeats(nlohmann::json& answer);
+  // How many repeats were dropped since the last wait's answer; counting starts again.
+  long TakeDroppedRepeats();
   void Answer(const std::string& json);
   void Refuse(std::string_view why);
   void AnswerWait(const Platform& platform);
