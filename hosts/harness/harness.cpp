@@ -1,5 +1,6 @@
 #include "hosts/harness/harness.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -54,6 +55,20 @@ std::optional<std::string> KeyForName(std::string_view name) {
   return std::nullopt;
 }
 
+// A held key as the typematic repeat tells it from others: an ordinary key by its character, an
+// extended key by its scan code above them.
+constexpr Typematic::KeyId kFirstExtendedKeyId = 0x100;
+
+Typematic::KeyId HeldKeyId(const std::string& key) {
+  if (key.size() == 1) return static_cast<unsigned char>(key[0]);
+  return kFirstExtendedKeyId + static_cast<unsigned char>(key[1]);
+}
+
+std::string KeyOfHeldKeyId(Typematic::KeyId id) {
+  if (id < kFirstExtendedKeyId) return std::string(1, static_cast<char>(id));
+  return ExtendedKey(static_cast<char>(id - kFirstExtendedKeyId));
+}
+
 std::vector<std::string_view> SplitWords(std::string_view text) {
   std::vector<std::string_view> words;
   std::size_t i = 0;
@@ -92,6 +107,12 @@ LineRead ReadBoundedLine(std::istream& in, std::string& line, std::size_t longes
 
 std::string PathJoin(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).string();
+}
+
+// Repeats of a held key that found the buffer full are dropped, as on the PC (which beeped), and
+// a wait's answer says how many when there were some.
+void AddDropped(json& answer, long dropped) {
+  if (dropped > 0) answer["dropped"] = dropped;
 }
 
 json ValueJson(const Report::Value& value) {
@@ -165,17 +186,23 @@ void Harness::Refuse(std::string_view why) {
 
 void Harness::AnswerWait(const Platform& platform) {
   waitPending_ = false;
+  json answer = {{"ok", true}, {"time", TimeOf(platform)}};
   if (lostSinceAnswer_ > 0) {
-    const long lost = lostSinceAnswer_;
+    answer["ok"] = false;
+    answer["error"] = "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_;
+    answer["lost"] = lostSinceAnswer_;
     lostSinceAnswer_ = 0;
-    Answer(Dump(json{{"ok", false},
-                     {"error", "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_},
-                     {"lost", lost},
-                     {"time", TimeOf(platform)}}));
-    return;
   }
-  Answer(Dump(json{{"ok", true}, {"time", TimeOf(platform)}}));
+  AddDropped(answer, TakeDroppedRepeats());
+  Answer(Dump(answer));
 }
+
+long Harness::TakeDroppedRepeats() {
+  const long dropped = repeatsDroppedSinceAnswer_;
+  repeatsDroppedSinceAnswer_ = 0;
+  return dropped;
+}
+
 
 void Harness::AnswerKeys(long dropped) {
   // The key buffer holds 15 keys, as the PC's did; what does not fit is dropped, and said so.
@@ -202,6 +229,7 @@ void Harness::OnPoll(Platform& platform) {
     platform.RequestStop();
     return;
   }
+  DeliverRepeats(platform);
   if (!readingStarted_) {
     // The program has run to its first poll: now the first command is read.
     readingStarted_ = true;
@@ -241,165 +269,251 @@ void Harness::RunCommandLine(Platform& platform, std::string_view line) {
   Execute(platform, line);
 }
 
+// One row per command: its name, how it takes what follows the name, what runs it and what it does.
+// A refusal of missing or extra arguments names the command and says what it takes.
+const std::vector<Harness::Command>& Harness::Commands() {
+  using Rule = ArgumentRule;
+  static const std::vector<Command> commands = {
+      {"wait", Rule::kOneWord, "a time", "time", &Harness::Wait,
+       "wait T / wait +D: run until the first keyboard poll at or after T seconds since start (or D from now)"},
+      {"key", Rule::kWords, "at least one key name", "", &Harness::Key, "key NAME ...: queue keys"},
+      {"type", Rule::kText, "a text", "", &Harness::Type, "type TEXT: queue each character of the rest of the line"},
+      {"state", Rule::kNone, "", "", &Harness::State, "state: the scene, the mission, the enemies and the screen"},
+      {"text", Rule::kNone, "", "", &Harness::Text, "text: the 25 rows of characters on the screen"},
+      {"screenshot", Rule::kName, "a file name", "", &Harness::Screenshot,
+       "screenshot FILE: the picture as a palette PNG"},
+      {"frames", Rule::kName, "a folder or 'off'", "", &Harness::Frames,
+       "frames DIR / frames off: write every picture the display shows into DIR"},
+      {"press", Rule::kOneWord, "a key name", "key name", &Harness::Press,
+       "press NAME: hold a key down; it repeats as a PC keyboard's does"},
+      {"release", Rule::kOneWord, "a key name", "key name", &Harness::Release, "release NAME: let a held key go"},
+      {"end", Rule::kNone, "", "", &Harness::End, "end: stop"},
+  };
+  return commands;
+}
+
 bool Harness::Execute(Platform& platform, std::string_view line) {
   if (line.empty() || line.front() == '#') return false;
-  const std::string_view command = line.substr(0, line.find(' '));
+  // The command is everything before the first space, blanks after it included.
+  const std::string_view name = line.substr(0, line.find(' '));
+  const auto& commands = Commands();
+  const auto row = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == name; });
+  if (row == commands.end()) {
+    Refuse("unknown command " + Quote(name));
+    return false;
+  }
   // Blanks after the last argument mean nothing, but a text to type is the whole rest of its line.
-  if (command != "type") {
+  if (row->rule != ArgumentRule::kText) {
     while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
   }
   const std::size_t space = line.find(' ');
-  const std::string_view rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
-  const auto words = SplitWords(rest);
+  Arguments arguments;
+  arguments.rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+  arguments.words = SplitWords(arguments.rest);
+  const std::string command(row->name);
+  switch (row->rule) {
+    case ArgumentRule::kNone:
+      if (!arguments.words.empty()) {
+        Refuse(command + " takes no argument");
+        return false;
+      }
+      break;
+    case ArgumentRule::kOneWord:
+      if (arguments.words.size() != 1) {
+        Refuse(command + (arguments.words.empty() ? " needs " + std::string(row->needs)
+                                                  : " takes one " + std::string(row->takesOne)));
+        return false;
+      }
+      break;
+    case ArgumentRule::kWords:
+      if (arguments.words.empty()) {
+        Refuse(command + " needs " + std::string(row->needs));
+        return false;
+      }
+      break;
+    case ArgumentRule::kText:
+      if (space == std::string_view::npos) {
+        Refuse(command + " needs " + std::string(row->needs));
+        return false;
+      }
+      break;
+    case ArgumentRule::kName:
+      if (arguments.rest.empty()) {
+        Refuse(command + " needs " + std::string(row->needs));
+        return false;
+      }
+      break;
+  }
+  return (this->*(row->run))(platform, arguments);
+}
 
-  if (command == "wait") {
-    if (words.size() != 1) {
-      Refuse(words.empty() ? "wait needs a time" : "wait takes one time");
-      return false;
-    }
-    const bool relative = words[0].front() == '+';
-    const auto seconds = ParseDecimal(words[0]);
-    if (!seconds) {
-      Refuse("bad time " + Quote(words[0]) + " (a decimal number of seconds)");
-      return false;
-    }
-    const double target = relative ? platform.now() + *seconds : *seconds;
-    if (target > kLatestWait) {
-      Refuse("a wait reaches at most " + std::to_string(static_cast<long>(kLatestWait)) + " seconds after start");
-      return false;
-    }
-    const auto targetNs = static_cast<std::int64_t>(std::llround(target * 1e9));
-    if (targetNs <= platform.nowNanoseconds()) {
-      AnswerWait(platform);
-      return false;
-    }
-    waitUntilNs_ = targetNs;
-    waitPending_ = true;
-    return true;
-  }
-  if (command == "key") {
-    if (words.empty()) {
-      Refuse("key needs at least one key name");
-      return false;
-    }
-    std::vector<std::string> keys;
-    for (auto name : words) {
-      auto key = KeyForName(name);
-      if (!key) {
-        Refuse("unknown key " + Quote(name));
-        return false;
-      }
-      keys.push_back(std::move(*key));
-    }
-    long dropped = 0;
-    for (auto& key : keys) dropped += platform.keys().Push(std::move(key)) ? 0 : 1;
-    AnswerKeys(dropped);
+bool Harness::Wait(Platform& platform, const Arguments& arguments) {
+  const std::string_view time = arguments.words[0];
+  const bool relative = time.front() == '+';
+  const auto seconds = ParseDecimal(time);
+  if (!seconds) {
+    Refuse("bad time " + Quote(time) + " (a decimal number of seconds)");
     return false;
   }
-  if (command == "type") {
-    if (space == std::string_view::npos) {
-      Refuse("type needs a text");
-      return false;
-    }
-    for (char c : rest) {
-      if (c < 32 || c > 126) {
-        Refuse("type takes printable characters only");
-        return false;
-      }
-    }
-    long dropped = 0;
-    for (char c : rest) dropped += platform.keys().Push(std::string(1, c)) ? 0 : 1;
-    AnswerKeys(dropped);
+  const double target = relative ? platform.now() + *seconds : *seconds;
+  if (target > kLatestWait) {
+    Refuse("a wait reaches at most " + std::to_string(static_cast<long>(kLatestWait)) + " seconds after start");
     return false;
   }
-  if (command == "state" || command == "text" || command == "end") {
-    if (!words.empty()) {
-      Refuse(std::string(command) + " takes no argument");
-      return false;
-    }
-  }
-  if (command == "state") {
-    const Report report = reporter_ ? reporter_() : Report{};
-    json answer = {{"ok", true}, {"time", TimeOf(platform)}, {"scene", report.scene}};
-    for (const auto& [group, fields] : report.groups) answer[group] = FieldsJson(fields);
-    for (const auto& [list, records] : report.lists) {
-      json rows = json::array();
-      for (const Report::Fields& record : records) rows.push_back(FieldsJson(record));
-      answer[list] = rows;
-    }
-    answer["screen"] = {{"background", platform.screen().background()},
-                        {"presetRowScan", platform.crtc().presetRowScan()}};
-    Answer(Dump(answer));
+  const auto targetNs = static_cast<std::int64_t>(std::llround(target * 1e9));
+  if (targetNs <= platform.nowNanoseconds()) {
+    AnswerWait(platform);
     return false;
   }
-  if (command == "text") {
-    Answer(Dump(json{{"ok", true}, {"rows", platform.screen().TextRows()}}));
-    return false;
+  waitUntilNs_ = targetNs;
+  waitPending_ = true;
+  return true;
+}
+
+bool Harness::Key(Platform& platform, const Arguments& arguments) {
+  std::vector<std::string> keys;
+  for (auto name : arguments.words) {
+    auto key = KeyForName(name);
+    if (!key) {
+      Refuse("unknown key " + Quote(name));
+      return false;
+    }
+    keys.push_back(std::move(*key));
   }
-  if (command == "screenshot") {
-    if (rest.empty()) {
-      Refuse("screenshot needs a file name");
-      return false;
-    }
-    const std::string path(rest);
-    if (const std::string refused = CheckWritablePath(path); !refused.empty()) {
-      Refuse("will not write '" + path + "': " + refused);
-      return false;
-    }
-    const auto& screen = platform.screen();
-    const std::string failed =
-        WritePalettePng(path, screen.pixels().data(), kScreenWidth, kScreenHeight, PaletteColours(screen.palette()));
-    if (!failed.empty()) {
-      // Not a bad command but a failed write: told, and the exit status becomes 1.
-      writeFailed_ = true;
-      Answer(Dump(json{{"ok", false},
-                       {"error", "line " + std::to_string(lineNumber_) + ": cannot write '" + path + "': " + failed}}));
-      return false;
-    }
-    Answer(R"({"ok":true})");
-    return false;
-  }
-  if (command == "frames") {
-    if (rest.empty()) {
-      Refuse("frames needs a folder or 'off'");
-      return false;
-    }
-    if (rest == "off") {
-      AnswerFramesOff();
-      return false;
-    }
-    if (const std::string failed = StopFrames(); !failed.empty()) {
-      writeFailed_ = true;
-      std::cerr << "flightsim: " << failed << '\n';
-    }
-    const std::string dir(rest);
-    if (dir.find('\0') != std::string::npos) {
-      Refuse("a folder name cannot hold a NUL byte");
-      return false;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    std::string why = error ? error.message() : std::string();
-    if (why.empty() && !std::filesystem::is_directory(dir, error)) why = "it is not a folder";
-    // The index starts empty and grows a line per picture, each line on disk as it is written.
-    if (why.empty()) why = WriteFileAtomically(PathJoin(dir, "index.txt"), "", Durability::kFolderSync);
-    if (!why.empty()) {
-      Refuse("cannot write frames to '" + dir + "': " + why);
-      return false;
-    }
-    framesDir_ = dir;
-    framesWritten_ = 0;
-    lostSinceFrames_ = 0;
-    Answer(R"({"ok":true})");
-    return false;
-  }
-  if (command == "end") {
-    Answer(R"({"ok":true})");
-    endedByCommand_ = true;
-    throw ProgramEnd{0};
-  }
-  Refuse("unknown command " + Quote(command));
+  long dropped = 0;
+  for (auto& key : keys) dropped += platform.keys().Push(std::move(key)) ? 0 : 1;
+  AnswerKeys(dropped);
   return false;
+}
+
+bool Harness::Type(Platform& platform, const Arguments& arguments) {
+  for (char c : arguments.rest) {
+    if (c < 32 || c > 126) {
+      Refuse("type takes printable characters only");
+      return false;
+    }
+  }
+  long dropped = 0;
+  for (char c : arguments.rest) dropped += platform.keys().Push(std::string(1, c)) ? 0 : 1;
+  AnswerKeys(dropped);
+  return false;
+}
+
+bool Harness::State(Platform& platform, const Arguments&) {
+  const Report report = reporter_ ? reporter_() : Report{};
+  json answer = {{"ok", true}, {"time", TimeOf(platform)}, {"scene", report.scene}};
+  for (const auto& [group, fields] : report.groups) answer[group] = FieldsJson(fields);
+  for (const auto& [list, records] : report.lists) {
+    json rows = json::array();
+    for (const Report::Fields& record : records) rows.push_back(FieldsJson(record));
+    answer[list] = rows;
+  }
+  answer["screen"] = {{"background", platform.screen().background()},
+                      {"presetRowScan", platform.crtc().presetRowScan()}};
+  Answer(Dump(answer));
+  return false;
+}
+
+bool Harness::Text(Platform& platform, const Arguments&) {
+  Answer(Dump(json{{"ok", true}, {"rows", platform.screen().TextRows()}}));
+  return false;
+}
+
+bool Harness::Screenshot(Platform& platform, const Arguments& arguments) {
+  const std::string path(arguments.rest);
+  if (const std::string refused = CheckWritablePath(path); !refused.empty()) {
+    Refuse("will not write '" + path + "': " + refused);
+    return false;
+  }
+  const auto& screen = platform.screen();
+  const std::string failed =
+      WritePalettePng(path, screen.pixels().data(), kScreenWidth, kScreenHeight, PaletteColours(screen.palette()));
+  if (!failed.empty()) {
+    // Not a bad command but a failed write: told, and the exit status becomes 1.
+    writeFailed_ = true;
+    Answer(Dump(json{{"ok", false},
+                     {"error", "line " + std::to_string(lineNumber_) + ": cannot write '" + path + "': " + failed}}));
+    return false;
+  }
+  Answer(R"({"ok":true})");
+  return false;
+}
+
+bool Harness::Frames(Platform&, const Arguments& arguments) {
+  if (arguments.rest == "off") {
+    AnswerFramesOff();
+    return false;
+  }
+  if (const std::string failed = StopFrames(); !failed.empty()) {
+    writeFailed_ = true;
+    std::cerr << "flightsim: " << failed << '\n';
+  }
+  const std::string dir(arguments.rest);
+  if (dir.find('\0') != std::string::npos) {
+    Refuse("a folder name cannot hold a NUL byte");
+    return false;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  std::string why = error ? error.message() : std::string();
+  if (why.empty() && !std::filesystem::is_directory(dir, error)) why = "it is not a folder";
+  // The index starts empty and grows a line per picture, each line on disk as it is written.
+  if (why.empty()) why = WriteFileAtomically(PathJoin(dir, "index.txt"), "", Durability::kFolderSync);
+  if (!why.empty()) {
+    Refuse("cannot write frames to '" + dir + "': " + why);
+    return false;
+  }
+  framesDir_ = dir;
+  framesWritten_ = 0;
+  lostSinceFrames_ = 0;
+  Answer(R"({"ok":true})");
+  return false;
+}
+
+bool Harness::Press(Platform& platform, const Arguments& arguments) {
+  const std::string_view name = arguments.words[0];
+  auto key = KeyForName(name);
+  if (!key) {
+    Refuse("unknown key " + Quote(name));
+    return false;
+  }
+  if (!typematic_.KeyDown(HeldKeyId(*key), platform.nowNanoseconds())) {
+    Refuse("key " + Quote(name) + " is held already");
+    return false;
+  }
+  AnswerKeys(platform.keys().Push(std::move(*key)) ? 0 : 1);
+  return false;
+}
+
+bool Harness::Release(Platform&, const Arguments& arguments) {
+  const std::string_view name = arguments.words[0];
+  const auto key = KeyForName(name);
+  if (!key) {
+    Refuse("unknown key " + Quote(name));
+    return false;
+  }
+  const Typematic::KeyId id = HeldKeyId(*key);
+  if (!typematic_.Held(id)) {
+    Refuse("key " + Quote(name) + " is not held");
+    return false;
+  }
+  typematic_.KeyUp(id);
+  Answer(R"({"ok":true})");
+  return false;
+}
+
+void Harness::DeliverRepeats(Platform& platform) {
+  // Each repeat reaches the buffer at the first poll at or after its time: nothing reads the
+  // buffer between polls, so the game sees what a key repeating on its own clock would give.
+  for (const auto& repeat : typematic_.Due(platform.nowNanoseconds())) {
+    if (!platform.keys().Push(KeyOfHeldKeyId(repeat.key))) ++repeatsDroppedSinceAnswer_;
+  }
+}
+
+bool Harness::End(Platform&, const Arguments&) {
+  Answer(R"({"ok":true})");
+  endedByCommand_ = true;
+  throw ProgramEnd{0};
 }
 
 void Harness::AnswerFramesOff() {
@@ -460,6 +574,7 @@ int Harness::Finish(Platform& platform, int status) {
         answer["error"] = "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_;
         answer["lost"] = lostSinceAnswer_;
       }
+      AddDropped(answer, TakeDroppedRepeats());
       Answer(Dump(answer));
     }
   } catch (const ProgramEnd&) {

@@ -1,8 +1,8 @@
 // The harness's command parser fed any lines, two ways: each line run on its own, and all of
-// them read as a command stream by a small program that polls, draws now and then, and stops
-// after a while. Every command is answered by one line of JSON and nothing else is ever written.
-// Pictures go only into a private temporary folder: screenshot and frames lines are rewritten
-// to point there.
+// them read as a command stream by a small program that polls, draws now and then, works a while
+// without polling now and then (so held keys repeat), and stops after a while. Every command is
+// answered by one line of JSON and nothing else is ever written. Pictures go only into a private
+// temporary folder: screenshot and frames lines are rewritten to point there.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -130,11 +130,16 @@ void RunAsStream(const std::vector<std::string>& lines) {
   platform::Harness harness(in, out);
   platform::Platform machine(harness);
   constexpr long kLongestRun = 300;  // polls; a long wait is cut short here
+  // Now and then the program works a while without a poll, so a run reaches past a held key's
+  // first repeat and more repeats come due together than the key buffer holds.
+  constexpr long kPollsBetweenLongWork = 100;
+  constexpr double kLongWorkSeconds = 2.0;
   int status = -1;
   try {
     machine.OpenScreen();
     for (long poll = 0; poll < kLongestRun; ++poll) {
       if (poll % 50 == 0) machine.SetPixel({static_cast<int>(poll % 640), 5}, 4);
+      if (poll % kPollsBetweenLongWork == kPollsBetweenLongWork - 1) machine.AdvanceTime(kLongWorkSeconds);
       machine.PollKey();
     }
     machine.EndProgram(0);

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,10 +22,12 @@ struct HarnessRun {
   std::vector<json> answers;
   int status = -1;
   std::vector<std::string> keysRead;
+  std::vector<std::int64_t> keysReadAtNs;
 };
 
 // Runs `commands` against a program that polls for ever, drawing a pixel every 10th poll, and
-// ends the program with status 7 when it reads the key "q".
+// ends the program with status 7 when it reads the key "q". The key "z" sets it to work for 3 s
+// without a poll.
 HarnessRun RunCommands(const std::string& commands) {
   std::istringstream in(commands);
   std::ostringstream out;
@@ -42,8 +46,12 @@ HarnessRun RunCommands(const std::string& commands) {
     for (long i = 0;; ++i) {
       if (i % 10 == 0) machine.SetPixel({static_cast<int>(i % 640), 5}, 4);
       const std::string key = machine.PollKey();
-      if (!key.empty()) run.keysRead.push_back(key);
+      if (!key.empty()) {
+        run.keysRead.push_back(key);
+        run.keysReadAtNs.push_back(machine.nowNanoseconds());
+      }
       if (key == "q") machine.EndProgram(7);
+      if (key == "z") machine.AdvanceTime(3.0);
     }
   } catch (const ProgramEnd& end) {
     run.status = harness.Finish(machine, end.status);
@@ -138,6 +146,61 @@ TEST(Harness, FramesRecordEveryShownPictureAndScreenshotsWriteFiles) {
   EXPECT_GE(lines, 20);  // a changing picture is shown up to 60 times a second
   EXPECT_FALSE(run.answers.at(4)["ok"].get<bool>());
   std::filesystem::remove_all(dir);
+}
+
+// A held key repeats on the modelled clock: the first repeat 0.5 s after the press, then every
+// 1/10.9 s, each read at the first poll at or after its time (polls are 1 ms apart, a little more
+// when the stand-in draws).
+TEST(Harness, AHeldKeyRepeatsAtThePcRateUntilItIsLetGo) {
+  const auto run = RunCommands("wait 1\npress left\nwait 3\nrelease left\nwait 4\nend\n");
+  ASSERT_FALSE(run.keysRead.empty());
+  const std::int64_t pressedAt = run.keysReadAtNs.front();
+  std::vector<std::int64_t> due = {pressedAt};
+  for (int k = 0; pressedAt + 500'000'000 + std::llround(k * 1e9 / 10.9) <= 3'001'000'000; ++k) {
+    due.push_back(pressedAt + 500'000'000 + std::llround(k * 1e9 / 10.9));
+  }
+  ASSERT_EQ(run.keysRead.size(), due.size());  // 1 press + 22 repeats in 2 s; none after the release
+  for (std::size_t i = 0; i < due.size(); ++i) {
+    EXPECT_EQ(run.keysRead[i], std::string("\0K", 2)) << i;
+    EXPECT_GE(run.keysReadAtNs[i], due[i]) << i;
+    EXPECT_LT(run.keysReadAtNs[i], due[i] + 1'100'000) << i;
+  }
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(Harness, TheLastOfTwoHeldKeysRepeatsAndTheFirstDoesNotTakeOver) {
+  const auto run = RunCommands("press a\nwait 0.2\npress b\nwait 1\nrelease b\nwait 2\nrelease a\nend\n");
+  // a, then b and its repeats from 0.7 s on, every 1/10.9 s until its release at 1 s: 4 repeats.
+  const std::vector<std::string> expected = {"a", "b", "b", "b", "b", "b"};
+  EXPECT_EQ(run.keysRead, expected);
+}
+
+// Repeats that find the buffer full are dropped, as on the PC, and the wait they were dropped in
+// says how many.
+TEST(Harness, RepeatsThatFindTheBufferFullAreDroppedAndTold) {
+  // The press at 1 ms, the stand-in then works until 3.001 s: the repeats due by its next poll
+  // (28 of them) meet the press still in the buffer, and 14 fit.
+  const auto run = RunCommands("key z\npress a\nwait 4\nrelease a\nwait 5\nend\n");
+  ASSERT_EQ(run.answers.size(), 6u);
+  EXPECT_EQ(run.answers[2]["dropped"], 14) << run.answers[2];
+  EXPECT_TRUE(run.answers[2]["ok"].get<bool>());
+  EXPECT_FALSE(run.answers[4].contains("dropped")) << run.answers[4];
+}
+
+TEST(Harness, PressAndReleaseRefuseWhatCannotBeHeldOrLetGo) {
+  const auto run = RunCommands("press\npress nope\nrelease up\npress up\npress up\nrelease up\nrelease up\nend\n");
+  const std::vector<json> expected = {
+      {{"ok", false}, {"error", "line 1: press needs a key name"}},
+      {{"ok", false}, {"error", "line 2: unknown key 'nope'"}},
+      {{"ok", false}, {"error", "line 3: key 'up' is not held"}},
+      {{"ok", true}},
+      {{"ok", false}, {"error", "line 5: key 'up' is held already"}},
+      {{"ok", true}},
+      {{"ok", false}, {"error", "line 7: key 'up' is not held"}},
+      {{"ok", true}},
+  };
+  EXPECT_EQ(run.answers, expected);
+  EXPECT_EQ(run.status, 2);
 }
 
 }  // namespace

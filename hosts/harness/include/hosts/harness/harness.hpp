@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/harness/virtual_backend.hpp"
 #include "platform/report.hpp"
+#include "platform/typematic.hpp"
 
 namespace platform {
 
@@ -42,8 +44,46 @@ class Harness : public VirtualBackend {
   Reporter reporter_;
   // Reads and answers commands until one lets the program run.
   void ReadCommands(Platform& platform);
+  // How a command takes what follows its name.
+  enum class ArgumentRule {
+    kNone,     // nothing
+    kOneWord,  // exactly one word
+    kWords,    // one word or more
+    kText,     // the rest of the line after the first space, trailing blanks included; may be empty
+    kName,     // the rest of the line without its trailing blanks, not empty
+  };
+  struct Arguments {
+    std::string_view rest;  // the line after the command's first space
+    std::vector<std::string_view> words;
+  };
+  // A command's handler returns true when the program runs on (a wait in the future).
+  using Handler = bool (Harness::*)(Platform&, const Arguments&);
+  struct Command {
+    std::string_view name;
+    ArgumentRule rule;
+    std::string_view needs;     // what a refusal says the command needs when its argument is missing
+    std::string_view takesOne;  // a one-word command: what a refusal of more words calls that word
+    Handler run;
+    std::string_view help;
+  };
+  static const std::vector<Command>& Commands();
+
   // Returns true when the command lets the program run on (a wait in the future).
   bool Execute(Platform& platform, std::string_view line);
+  bool Wait(Platform& platform, const Arguments& arguments);
+  bool Key(Platform& platform, const Arguments& arguments);
+  bool Type(Platform& platform, const Arguments& arguments);
+  bool State(Platform& platform, const Arguments& arguments);
+  bool Text(Platform& platform, const Arguments& arguments);
+  bool Screenshot(Platform& platform, const Arguments& arguments);
+  bool Frames(Platform& platform, const Arguments& arguments);
+  bool Press(Platform& platform, const Arguments& arguments);
+  bool Release(Platform& platform, const Arguments& arguments);
+  bool End(Platform& platform, const Arguments& arguments);
+  // Pushes the held key's repeats that are due by now.
+  void DeliverRepeats(Platform& platform);
+  // How many repeats were dropped since the last wait's answer; counting starts again.
+  long TakeDroppedRepeats();
   void Answer(const std::string& json);
   void Refuse(std::string_view why);
   void AnswerWait(const Platform& platform);
@@ -64,6 +104,10 @@ class Harness : public VirtualBackend {
   bool answersLost_ = false;   // nothing more can be answered: standard output failed or a signal cut it
   bool answersFailed_ = false; // standard output failed: the exit status becomes 1
   bool writeFailed_ = false;   // a file could not be written: the exit status becomes 1
+
+  // Keys held by `press`, repeating at the PC keyboard's standard rate; the settings are never read.
+  Typematic typematic_;
+  long repeatsDroppedSinceAnswer_ = 0;  // repeats that found the key buffer full
 
   std::string framesDir_;
   long framesWritten_ = 0;
