@@ -30,8 +30,14 @@ Displacement FlashLimiter::ShakeShown(Displacement displacement, std::int64_t no
   return {displacement.up / kShakeReachDivisor, displacement.left / kShakeReachDivisor};
 }
 
-std::optional<Displacement> FlashLimiter::Offer(const ShownPicture& picture, std::int64_t nowNs, Showing showing) {
+void LayOverShown(const Screen::Pixels& shown, const Screen::Pixels& drawnOnEmpty, Screen::Pixels& laidOver) {
+  for (std::size_t i = 0; i < laidOver.size(); ++i) laidOver[i] = drawnOnEmpty[i] != 0 ? drawnOnEmpty[i] : shown[i];
+}
+
+std::optional<FlashLimiter::Allowed> FlashLimiter::Offer(const ShownPicture& picture, std::int64_t nowNs,
+                                                         Showing showing) {
   const Displacement shift = ShakeShown(picture.shift, nowNs);
+  const Screen::Pixels* allowed = &picture.pixels;
   ComposeShownPicture({picture.pixels, picture.palette, shift}, attributes_);
   std::array<float, 16> luminance{};
   for (std::size_t a = 0; a < luminance.size(); ++a) luminance[a] = RelativeLuminance(picture.palette[a]);
@@ -41,19 +47,24 @@ std::optional<Displacement> FlashLimiter::Offer(const ShownPicture& picture, std
     direction_.assign(attributes_.size(), 0);
     lastChangeNs_.assign(attributes_.size(), std::numeric_limits<std::int64_t>::min() / 2);
   } else {
-    // A picture shown for a moment may not change much at all; any other may not change much of
-    // what changed within the last kQuickReturn.
-    const std::int64_t since = showing == Showing::kForAMoment ? std::numeric_limits<std::int64_t>::min()
-                                                                : nowNs - ToNanoseconds(kQuickReturn);
-    if (ChangesMuch(luminance, since)) return std::nullopt;
+    // A picture shown for a moment may not change much at all: it would flash there and back.
+    // What was drawn on it is shown over the last picture instead, which, as any other picture,
+    // may not change much of what changed within the last kQuickReturn.
+    if (showing == Showing::kForAMoment && ChangesMuch(luminance, std::numeric_limits<std::int64_t>::min())) {
+      LayOverShown(shownPixels_, picture.pixels, laidOver_);
+      allowed = &laidOver_;
+      ComposeShownPicture({laidOver_, picture.palette, shift}, attributes_);
+    }
+    if (ChangesMuch(luminance, nowNs - ToNanoseconds(kQuickReturn))) return std::nullopt;
     TakeAsShown(luminance, nowNs);
   }
+  shownPixels_ = *allowed;
   if (!(shift == shownShift_)) {
     shownShift_ = shift;
     shiftMovedAtNs_ = nowNs;
     shiftEverMoved_ = true;
   }
-  return shift;
+  return Allowed{*allowed, shift};
 }
 
 namespace {

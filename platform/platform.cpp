@@ -45,13 +45,19 @@ void Platform::ChargeDrawing(double cost) {
 void Platform::OfferToDisplay(FlashLimiter::Showing showing) {
   const ShownPicture picture = CurrentPicture();
   if (!flashLimiter_) {
+    pictureHeldBack_ = false;
     backend_.Show(picture, now());
     return;
   }
   lastOfferedAtNs_ = nowNs_;
-  const std::optional<Displacement> shift = flashLimiter_->Offer(picture, nowNs_, showing);
-  pictureHeldBack_ = !shift;
-  if (shift) backend_.Show({picture.pixels, picture.palette, *shift}, now());
+  const std::optional<FlashLimiter::Allowed> allowed = flashLimiter_->Offer(picture, nowNs_, showing);
+  pictureHeldBack_ = !allowed;
+  if (allowed) backend_.Show({allowed->pixels, picture.palette, allowed->shift}, now());
+}
+
+void Platform::SetDisplayOptions(DisplayOptions options) {
+  if (options.reduceFlashing == (flashLimiter_ != nullptr)) return;
+  flashLimiter_ = options.reduceFlashing ? std::make_unique<FlashLimiter>() : nullptr;
 }
 
 void Platform::Present(FlashLimiter::Showing showing) {

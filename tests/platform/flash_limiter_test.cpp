@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-constexpr int kBlack = 0, kGreen = 2, kWhite = 15;
+constexpr int kBlack = 0, kGreen = 2, kRed = 4, kYellow = 14, kWhite = 15;
 constexpr std::int64_t kMillisecond = 1'000'000;
 
 // A picture: black with its top `rows` rows in `colour`.
@@ -87,16 +87,78 @@ TEST_F(FlashLimiterTest, ChangesBetweenTwoBrightColoursAreNoFlash) {
   EXPECT_TRUE(Offer(yellow, 1034));
 }
 
-TEST_F(FlashLimiterTest, APictureForAMomentIsShownOnlyWhenItChangesLittle) {
+// What the display shows when a picture for a moment is offered after a steady cockpit.
+TEST_F(FlashLimiterTest, APictureForAMomentThatChangesMuchIsLaidOverTheShownPicture) {
+  const Screen::Pixels cockpit = Rows(200, kGreen);  // 57 % green under black
+  Screen::Pixels tracersOnCockpit = cockpit, tracersOnEmpty = Rows(0, kBlack);
+  for (int y = 10; y < 300; ++y) {
+    const auto at = static_cast<std::size_t>(y * kScreenWidth + 320);
+    tracersOnCockpit[at] = tracersOnEmpty[at] = kWhite;
+  }
+  Screen::Pixels explosionOnEmpty = Rows(0, kBlack), explosionOnCockpit = cockpit;
+  for (int y = 120; y < 180; ++y) {  // 60 rows: more than an eighth of the picture
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
+      explosionOnEmpty[at] = explosionOnCockpit[at] = static_cast<std::uint8_t>(x % 2 ? kRed : kYellow);
+    }
+  }
+  struct Case {
+    const char* what;
+    Screen::Pixels offered, shown;
+  };
+  const Case cases[] = {
+      {"tracers on the empty picture: the cockpit with the tracers", tracersOnEmpty, tracersOnCockpit},
+      {"the empty picture alone: the cockpit as it was", Rows(0, kBlack), cockpit},
+      {"an explosion on the empty picture: the cockpit with the explosion", explosionOnEmpty, explosionOnCockpit},
+      {"tracers drawn over the cockpit change little: shown as they are", tracersOnCockpit, tracersOnCockpit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlashLimiter fresh;
+    limiter = fresh;
+    ASSERT_TRUE(Offer(cockpit, 0));
+    const auto allowed = limiter.Offer({c.offered, palette, {}}, 5000 * kMillisecond, FlashLimiter::Showing::kForAMoment);
+    ASSERT_TRUE(allowed.has_value());
+    EXPECT_TRUE(allowed->pixels == c.shown);
+    // What was shown is what the next picture is measured against: the cockpit coming back
+    // after the tracers changes little, after the explosion (just shown, 60 rows) much.
+    const bool backAtOnce = !(c.shown == explosionOnCockpit);
+    EXPECT_EQ(Offer(cockpit, 5017), backAtOnce);
+  }
+}
+
+TEST_F(FlashLimiterTest, ALaidOverPictureThatWouldStillFlashIsHeldBack) {
   const Screen::Pixels cockpit = Rows(200, kGreen);
-  Screen::Pixels tracers = cockpit;
-  for (int y = 10; y < 100; ++y) tracers[static_cast<std::size_t>(y * kScreenWidth + 320)] = kWhite;
+  Screen::Pixels explosionOnEmpty = Rows(0, kBlack);
+  for (std::size_t at = 120 * kScreenWidth; at < 180 * kScreenWidth; ++at) explosionOnEmpty[at] = kYellow;
   ASSERT_TRUE(Offer(cockpit, 0));
-  // Long after any change, an empty picture for a moment is still held back; tracers are not.
-  EXPECT_FALSE(Offer(Rows(0, kBlack), 5000, FlashLimiter::Showing::kForAMoment));
-  EXPECT_TRUE(Offer(tracers, 5000, FlashLimiter::Showing::kForAMoment));
-  // The same empty picture, to stay, is shown.
+  ASSERT_TRUE(Offer(explosionOnEmpty, 1000, FlashLimiter::Showing::kForAMoment));  // laid over
+  ASSERT_TRUE(Offer(cockpit, 1400));  // back once a third of a second has passed
+  // A second explosion at once would turn the same rows back within a third of a second.
+  EXPECT_FALSE(Offer(explosionOnEmpty, 1420, FlashLimiter::Showing::kForAMoment));
+  // The same empty picture, to stay, is shown as it is.
   EXPECT_TRUE(Offer(Rows(0, kBlack), 6000));
+}
+
+TEST(LayOverShown, EveryPixelDrawnOnTheEmptyPictureAndOnlyThose) {
+  Screen::Pixels shown{}, drawnOnEmpty{}, laidOver{};
+  struct Pixel {
+    std::size_t at;
+    std::uint8_t shown, drawn, laidOver;
+  };
+  const Pixel pixels[] = {
+      {0, kGreen, 0, kGreen},         // nothing drawn: the shown picture stays
+      {1, kGreen, kWhite, kWhite},    // drawn: the drawing
+      {2, 0, 12, 12},                 // drawn where the shown picture was background
+      {3, 0, 0, 0},
+      {shown.size() - 1, 9, 1, 1},  // the last pixel too
+  };
+  for (const Pixel& p : pixels) {
+    shown[p.at] = p.shown;
+    drawnOnEmpty[p.at] = p.drawn;
+  }
+  LayOverShown(shown, drawnOnEmpty, laidOver);
+  for (const Pixel& p : pixels) EXPECT_EQ(laidOver[p.at], p.laidOver) << "pixel " << p.at;
 }
 
 TEST_F(FlashLimiterTest, TheShakeIsShownSmallerSlowerAndBackAtRestAtOnce) {
@@ -118,7 +180,7 @@ TEST_F(FlashLimiterTest, TheShakeIsShownSmallerSlowerAndBackAtRestAtOnce) {
     SCOPED_TRACE(step.atMs);
     const auto shown = limiter.Offer({pixels, palette, step.registerShift}, step.atMs * kMillisecond);
     ASSERT_TRUE(shown.has_value());
-    EXPECT_EQ(*shown, step.shown);
+    EXPECT_EQ(shown->shift, step.shown);
   }
 }
 
@@ -206,6 +268,37 @@ TEST(ReducedFlashing, AHeldBackPictureIsShownOnceItMayBe) {
   ASSERT_EQ(shownAt.size(), before + 1);
   EXPECT_GE(shownAt.back() - emptyShownAt, kQuickReturn);
   EXPECT_LE(shownAt.back() - emptyShownAt, kQuickReturn + 2 * pacing::kRefreshInterval);
+}
+
+TEST(ReducedFlashing, TurnedOnAndOffWhileTheGameRuns) {
+  VirtualBackend backend;
+  std::vector<std::uint8_t> shown;  // the top left pixel of each picture shown
+  backend.onShow = [&shown](const ShownPicture& picture, double) { shown.push_back(picture.pixels[0]); };
+  Platform machine(backend);
+  machine.OpenScreen();
+  auto waitFor = [&machine](double seconds) {
+    for (const double until = machine.now() + seconds; machine.now() < until;) machine.PollKey();
+  };
+  // Green, empty, green, each for 50 ms: a quick flash there and back.
+  auto blink = [&] {
+    shown.clear();
+    machine.FilledBox({0, 0}, {639, 349}, kGreen);
+    waitFor(0.05);
+    machine.Clear();
+    waitFor(0.05);
+    machine.FilledBox({0, 0}, {639, 349}, kGreen);
+    waitFor(0.05);
+  };
+  blink();
+  EXPECT_EQ(shown, (std::vector<std::uint8_t>{kGreen, kBlack, kGreen})) << "without the option";
+  waitFor(1.0);
+  machine.SetDisplayOptions(DisplayOptions{true});
+  blink();
+  EXPECT_EQ(shown, (std::vector<std::uint8_t>{kGreen, kBlack})) << "turned on: the green picture is held back";
+  machine.SetDisplayOptions(DisplayOptions{false});
+  shown.clear();
+  waitFor(2 * pacing::kRefreshInterval);
+  EXPECT_EQ(shown, (std::vector<std::uint8_t>{kGreen})) << "turned off: the held-back picture is shown at once";
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 // flash threshold of WCAG 2.3.1 asks. Three rules keep the shown picture within it:
 //
 // - A picture the game shows for a moment only (what it drew just after clearing the screen:
-//   the tracers of a shot on an empty picture) is not shown when it would change much of the
-//   picture: the display keeps the cockpit, and the tracers are seen in the next picture.
+//   the tracers of a shot, a hit's explosion, an enemy's burst, on an empty picture) is not shown
+//   as it is when it would change much of the picture: what was drawn on the empty picture is
+//   laid over the last shown picture instead, so the cockpit stays, with the tracers on it. Only
+//   if even that would flash (an explosion right after another change) is the last shown picture
+//   kept as it is.
 // - A picture that would turn much of the screen back within a third of a second of its last
 //   change (the cockpit coming back right after the blank picture of a shot, a burst or a hit)
 //   is held back: the display keeps the last picture it showed until the third of a second is
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "platform/crtc.hpp"
+#include "platform/screen.hpp"
 
 namespace platform {
 
@@ -37,13 +41,22 @@ inline constexpr double kLargestQuickArea = 1.0 / 8.0;
 inline constexpr int kShakeReachDivisor = 4;
 inline constexpr double kShakeStepInterval = 0.25;
 
+// The picture shown when a picture for a moment may not be: every pixel drawn on the empty
+// picture (any but the cleared background, attribute 0) over the last shown picture.
+void LayOverShown(const Screen::Pixels& shown, const Screen::Pixels& drawnOnEmpty, Screen::Pixels& laidOver);
+
 class FlashLimiter {
  public:
   enum class Showing { kUntilChanged, kForAMoment };
-  // Whether the display may show `picture` now and with which shift; nullopt holds the last
+  // What the display may show: the offered pixels, or the limiter's own laid-over picture.
+  struct Allowed {
+    const Screen::Pixels& pixels;
+    Displacement shift;
+  };
+  // What the display may show for `picture` now, and with which shift; nullopt holds the last
   // shown picture instead. A picture it allows is taken as shown.
-  std::optional<Displacement> Offer(const ShownPicture& picture, std::int64_t nowNs,
-                                    Showing showing = Showing::kUntilChanged);
+  std::optional<Allowed> Offer(const ShownPicture& picture, std::int64_t nowNs,
+                               Showing showing = Showing::kUntilChanged);
 
   // The shift the display would show for the register's `displacement` now.
   Displacement ShakeShown(Displacement displacement, std::int64_t nowNs) const;
@@ -55,6 +68,8 @@ class FlashLimiter {
   void TakeAsShown(const std::array<float, 16>& luminance, std::int64_t nowNs);
 
   std::vector<std::uint8_t> attributes_;  // the offered picture, as the display would show it
+  Screen::Pixels shownPixels_{};          // the last shown picture, before its shift
+  Screen::Pixels laidOver_{};
   // For each pixel of the shown picture: where its running brightness change has got to, which
   // way it runs (+1 rising, -1 falling, 0 none yet) and when it last changed.
   std::vector<float> extreme_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,9 +64,7 @@ class Backend {
 
 class Platform {
  public:
-  explicit Platform(Backend& backend, DisplayOptions options = {}) : backend_(backend) {
-    if (options.reduceFlashing) flashLimiter_.emplace();
-  }
+  explicit Platform(Backend& backend, DisplayOptions options = {}) : backend_(backend) { SetDisplayOptions(options); }
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
@@ -129,6 +128,9 @@ class Platform {
   const CrtController& crtc() const { return crtc_; }
   RandomGenerator& random() { return random_; }
   ShownPicture CurrentPicture() const { return {screen_.pixels(), screen_.palette(), crtc_.displacement()}; }
+  // The player changes how the game is shown while it runs; it takes effect from the next
+  // picture offered to the display (a picture held back is offered at the next refresh).
+  void SetDisplayOptions(DisplayOptions options);
   // Asks the program to end with status 0 at the next call it makes (window closed, signal).
   void RequestStop() { stopRequested_ = true; }
 
@@ -153,7 +155,7 @@ class Platform {
   bool changed_ = false;
   bool unshownSinceClear_ = false;
   bool stopRequested_ = false;
-  std::optional<FlashLimiter> flashLimiter_;
+  std::unique_ptr<FlashLimiter> flashLimiter_;  // on the heap: it keeps pictures of its own
   bool pictureHeldBack_ = false;  // the limiter held back the current picture; offered again later
   std::int64_t lastOfferedAtNs_ = 0;
   bool typingLine_ = false;
