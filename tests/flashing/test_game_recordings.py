@@ -13,7 +13,7 @@ at most about three times a second.
 
 With --reduce-flashing every scene stays within the threshold, and still shows what it is about:
 the title's changing background, the burst's red blobs, the explosion, and for held fire the
-cockpit, steady.
+cockpit, steady, with every shot's tracers on it.
 """
 import os
 import shutil
@@ -28,8 +28,13 @@ sys.path.insert(0, HERE)
 import flashing  # noqa: E402
 import recordings  # noqa: E402
 
-RED, GROUND, YELLOW = 4, 2, 14
+RED, GROUND, YELLOW, WHITE = 4, 2, 14, 15
 REDUCED = ("--reduce-flashing",)
+# A shot's tracers rise from below the screen to the sight's centre: white, red, white each side.
+SIGHT_CENTRE = (320, 150)
+TRACER_STARTS = ((50, 400, WHITE), (55, 400, RED), (60, 400, WHITE),
+                 (580, 400, WHITE), (585, 400, RED), (590, 400, WHITE))
+BELOW_THE_SIGHT = range(180, 350)
 
 
 def pictures(folder):
@@ -39,6 +44,18 @@ def pictures(folder):
 
 def part_in(path, attribute):
     return numpy.count_nonzero(numpy.asarray(Image.open(path)) == attribute)
+
+
+def shows_tracers(path):
+    """Whether the picture shows a shot's tracers below the sight: nearly every row there has
+    each tracer's colour where its line crosses the row (within a pixel)."""
+    picture = numpy.asarray(Image.open(path))
+    found = 0
+    for start_x, start_y, colour in TRACER_STARTS:
+        for y in BELOW_THE_SIGHT:
+            x = round(start_x + (SIGHT_CENTRE[0] - start_x) * (start_y - y) / (start_y - SIGHT_CENTRE[1]))
+            found += bool(numpy.any(picture[y, x - 1:x + 2] == colour))
+    return found >= 0.9 * len(TRACER_STARTS) * len(BELOW_THE_SIGHT)
 
 
 def fail(message):
@@ -57,6 +74,13 @@ def check_scenes_shown(made, how):
     fire = [part_in(p, RED) + part_in(p, YELLOW) for p in pictures(made["hit"])]
     if max(fire) < 5000:
         fail(f"{how}: the hit recording shows the explosion: at most {max(fire)} red and yellow pixels")
+    # Every shot's tracers are seen, however the cockpit is shown around them.
+    shots = round(recordings.HELD_FIRE_SECONDS * recordings.REPEATS_PER_SECOND)
+    with_tracers = sum(shows_tracers(p) for p in pictures(made["held-fire"]))
+    if with_tracers < shots:
+        fail(f"{how}: held fire shows the tracers of each of its {shots} shots: {with_tracers} pictures show them")
+    if not any(shows_tracers(p) for p in pictures(made["hit"])):
+        fail(f"{how}: the hit recording shows the tracers of the shot")
 
 
 def main():
