@@ -1,7 +1,7 @@
 // The page's "Reduce flashing" switch: off by default, remembered across a reload, and a game
 // started with it on shows held fire gently. Held Space makes the game clear the picture before
 // each shot's tracers; the plain display shows that nearly empty picture (the cockpit blinks), the
-// gentler one keeps showing the cockpit.
+// gentler one keeps showing the cockpit, with the tracers on it.
 import { Checks, launch, options, serve, shown, sleep, until, untilShows } from './browser.mjs';
 import { GROUND, HEIGHT, WIDTH, count, difference, harnessPictures } from './reference.mjs';
 
@@ -82,8 +82,10 @@ try {
   state = await switchState(page);
   check(state.checked && !state.pending && state.game === true, `on after a reload, and the game takes it: ${JSON.stringify(state)}`);
   const gentle = await holdFireInMission(page, 2);
-  // The pictures go on (the plane's marker moves), none of them without the cockpit.
+  // The pictures go on (the plane's marker moves), none of them without the cockpit, and the
+  // shots' tracers are seen on it.
   check(gentle.blank === 0 && gentle.pictures >= 10, `held fire keeps the cockpit with the switch on: ${JSON.stringify(gentle)}`);
+  check(gentle.tracers >= 3, `held fire shows the tracers on the cockpit with the switch on: ${JSON.stringify(gentle)}`);
 
   // Turned off again: remembered too.
   await page.click('#reduce-flashing');
