@@ -7,6 +7,7 @@ import select
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 TITLE = "Quernlok Software Flight Simulator"
@@ -65,7 +66,13 @@ class Display:
         finally:
             os.close(read_end)
         self.name = f":{number}"
-        self.env = dict(os.environ, DISPLAY=self.name)
+        # The game's settings and remembered window live in folders of the test's own, so a test
+        # neither reads the player's files nor leaves any behind.
+        self.home = tempfile.mkdtemp(prefix="flightsim-window-home-")
+        self.config_home = os.path.join(self.home, "config")
+        self.state_home = os.path.join(self.home, "state")
+        self.env = dict(os.environ, DISPLAY=self.name, XDG_CONFIG_HOME=self.config_home,
+                        XDG_STATE_HOME=self.state_home, XDG_PICTURES_DIR=os.path.join(self.home, "pictures"))
 
     def _read_display_number(self, read_end, timeout):
         answer = b""
