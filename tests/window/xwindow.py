@@ -98,9 +98,14 @@ class Display:
 class Game:
     """flightsim in a window on the display."""
 
-    def __init__(self, display, flightsim, *args, renderer="software"):
+    def __init__(self, display, flightsim, *args, renderer="software", env=None):
+        """renderer None leaves SDL_RENDER_DRIVER unset, as a player's desktop does."""
         self.display = display
-        env = dict(display.env, SDL_RENDER_DRIVER=renderer)
+        env = dict(display.env, **(env or {}))
+        if renderer is None:
+            env.pop("SDL_RENDER_DRIVER", None)
+        else:
+            env["SDL_RENDER_DRIVER"] = renderer
         self.proc = subprocess.Popen([flightsim, *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.window = self._find_window()
 
@@ -128,6 +133,28 @@ class Game:
     def screenshot(self, path):
         subprocess.run(["import", "-window", str(self.window), path], env=self.display.env, check=True,
                        capture_output=True)
+
+    def geometry(self):
+        """(x, y, width, height) of the window on the screen."""
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(self.window)], env=self.display.env,
+                             capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def title(self):
+        return subprocess.run(["xdotool", "getwindowname", str(self.window)], env=self.display.env,
+                              capture_output=True, text=True).stdout.strip()
+
+    def end(self, sig=signal.SIGTERM):
+        """Ends the program with a signal; returns (status, standard error)."""
+        self.proc.send_signal(sig)
+        try:
+            _, err = self.proc.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            _, err = self.proc.communicate()
+            return None, err.decode(errors="replace")
+        return self.proc.returncode, err.decode(errors="replace")
 
     def close(self):
         close_window(self.display.name, self.window)
