@@ -13,6 +13,7 @@
 #include <string>
 
 #include "hosts/window/input_names.hpp"
+#include "hosts/window/screenshot.hpp"
 #include "hosts/window/window_fit.hpp"
 #include "platform/clock.hpp"
 #include "platform/argb.hpp"
@@ -502,7 +503,25 @@ void Window::Show(const ShownPicture& picture, double) {
   freshPicture_ = false;
 }
 
-void Window::TakeScreenshot() {}
+void Window::TakeScreenshot() {
+  // The picture as the standard window shows it: 4:3 at twice 640 x 480, or with square pixels
+  // twice 640 x 350.
+  const int width = 2 * 640;
+  const int height = options_.squarePixels ? 2 * kScreenHeight : 2 * 480;
+  window_support::ScreenshotResult result{false, "no picture shown yet"};
+  if (havePicture_) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    SoftwareScaler scaler;
+    scaler.Draw(shownAttributes_.data(), ArgbColours(shownPalette_), reinterpret_cast<std::uint8_t*>(pixels.data()),
+                width * 4, width, height);
+    result = window_support::SaveScreenshot(pixels.data(), width, height);
+  }
+  sdl_->titleNote = (result.saved ? "Screenshot saved: " : "Screenshot failed: ") + result.text;
+  constexpr auto kNoteShown = std::chrono::seconds(2);
+  sdl_->titleNoteUntil = std::chrono::steady_clock::now() + kNoteShown;
+  if (!result.saved) std::cerr << "flightsim: " << sdl_->titleNote << '\n';
+  SetTitle();
+}
 
 void Window::ToggleFullscreen() {
   if (sdl_->fullscreenByHand) {

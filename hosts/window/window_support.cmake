@@ -7,6 +7,7 @@ pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 add_library(window_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/display_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renderer_choice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screenshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenshot_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_fit.cpp
@@ -14,6 +15,6 @@ add_library(window_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/xdg_paths.cpp
 )
 target_include_directories(window_support PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(window_support PUBLIC platform PRIVATE PkgConfig::INIH)
+target_link_libraries(window_support PUBLIC platform PRIVATE PkgConfig::INIH PNG::PNG)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/settings.example.ini DESTINATION ${CMAKE_INSTALL_DOCDIR})
