@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstring>
@@ -112,6 +113,30 @@ SDL_Point LargestWindow(SDL_Window* window, SDL_Renderer* renderer) {
   return largest;
 }
 
+// The window's icon, decoded from the PNG built into the program.
+void SetIcon(SDL_Window* window) {
+  static constexpr unsigned char kIconPng[] = {
+#include "window_icon.inc"
+  };
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, kIconPng, sizeof kIconPng)) return;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return;
+  }
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width),
+                                                         static_cast<int>(image.height), 32,
+                                                         static_cast<int>(PNG_IMAGE_ROW_STRIDE(image)),
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (icon) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+}
+
 }  // namespace
 
 Window::Window(const WindowOptions& options)
@@ -128,6 +153,7 @@ Window::Window(const WindowOptions& options)
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("cannot start SDL");
   int width = 0, height = 0;
   PlaceWindow(width, height);
+  SetIcon(sdl_->window);
   if (options_.fullscreen) {
     SDL_SetWindowFullscreen(sdl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }

@@ -1,7 +1,7 @@
 """The first window on screens of every size, under Xvfb with no window manager: the largest 4:3
 size up to 1280 x 960 that fits, centred and wholly on the screen; --scale beyond the screen is
 reduced with one line saying so; with no display at all the program says what is missing and
-ends with status 1 at once; with no variable set, the window draws in software on this machine."""
+ends with status 1 at once; the window has its icon; with no variable set, the window draws in software on this machine."""
 import os
 import signal
 import subprocess
@@ -47,6 +47,8 @@ for screen, args, size, noted in CASES:
         game = Game(display, FLIGHTSIM, "--verbose", *args, renderer=None)
         time.sleep(1.0)
         x, y, width, height = game.geometry()
+        icon = subprocess.run(["xprop", "-id", str(game.window), "_NET_WM_ICON"], env=display.env,
+                              capture_output=True, text=True).stdout
         status, err = game.end()
     finally:
         display.stop()
@@ -60,7 +62,8 @@ for screen, args, size, noted in CASES:
     # No GPU here: with no variable set, auto draws in software.
     check("renderer: software" in err, f"{what}: --verbose says the software renderer: {err!r}")
     check(status == 0, f"{what}: SIGTERM ends with 0, got {status}")
+    check("Icon (64 x 64)" in icon, f"{what}: the window has its icon: {icon[:80]!r}")
     print(f"{what}: window {width} x {height} at ({x}, {y})")
-    checks += 6
+    checks += 7
 
 print(f"window on screens: {checks} passed, 0 failed")
