@@ -51,6 +51,7 @@ struct Window::Sdl {
   using GetGeometry = int (*)(Display*, ::Window, ::Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
   void* x11 = nullptr;
   GetGeometry getGeometry = nullptr;
+  std::vector<SDL_GameController*> gamepads;
   // The pointer is hidden over the picture in fullscreen, and in a window once it rests.
   std::chrono::steady_clock::time_point pointerMovedAt{};
   bool pointerShown = true;
@@ -143,7 +144,9 @@ Window::Window(const WindowOptions& options)
     : sdl_(std::make_unique<Sdl>()),
       options_(options),
       keyBindings_(options.keys ? *options.keys : DefaultKeyBindings(hosts::window::SdlInputNames())),
-      typematic_(options.repeat) {
+      typematic_(options.repeat),
+      gamepad_(options.pad ? *options.pad : DefaultPadBindings(hosts::window::SdlInputNames()),
+               hosts::window::SdlInputNames()) {
   // The program handles SIGINT and SIGTERM itself, so every state ends the same clean way.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The software path draws into the window's surface. Left to itself, SDL 2.26 puts an OpenGL
@@ -151,6 +154,13 @@ Window::Window(const WindowOptions& options)
   // 100 ms at start, some 90 MB of memory, and more processor time than the drawing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("cannot start SDL");
+  // Gamepads are welcome but not needed: without the subsystem the keyboard still plays.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0 && options.verbose) {
+    std::cerr << "flightsim: no gamepads: " << SDL_GetError() << '\n';
+  }
+  if (!options.testGamepad.empty()) {
+    testGamepad_ = std::make_unique<window_support::TestGamepad>(options.testGamepad);
+  }
   int width = 0, height = 0;
   PlaceWindow(width, height);
   SetIcon(sdl_->window);
@@ -274,6 +284,8 @@ window_support::WindowState Window::StateToRemember() const {
 }
 
 Window::~Window() {
+  testGamepad_.reset();
+  for (SDL_GameController* pad : sdl_->gamepads) SDL_GameControllerClose(pad);
   if (sdl_->argbSurface) SDL_FreeSurface(sdl_->argbSurface);
   if (sdl_->upscaled) SDL_DestroyTexture(sdl_->upscaled);
   if (sdl_->picture) SDL_DestroyTexture(sdl_->picture);
@@ -389,6 +401,10 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
   if (const auto nextRepeat = typematic_.NextRepeatAt()) {
     timeoutSeconds = std::min(timeoutSeconds, static_cast<double>(*nextRepeat - RealNanoseconds()) * 1e-9);
   }
+  if (testGamepad_) {
+    testGamepad_->Play();
+    timeoutSeconds = std::min(timeoutSeconds, 0.01);
+  }
   int timeoutMs = static_cast<int>(std::ceil(std::max(0.0, timeoutSeconds) * 1000.0));
   // The wait is cut into short slices so a signal is noticed promptly.
   timeoutMs = std::min(timeoutMs, 50);
@@ -426,6 +442,26 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
         break;
       case SDL_TEXTINPUT:
         TakeText(platform, event.text.text);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        // Plugged in (or there at the start): opened, and its buttons come as events.
+        if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) sdl_->gamepads.push_back(pad);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        std::erase_if(sdl_->gamepads, [&](SDL_GameController* pad) {
+          if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != event.cdevice.which) return false;
+          SDL_GameControllerClose(pad);
+          return true;
+        });
+        TakePadKeys(platform, gamepad_.Disconnected());
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        TakePadKeys(platform, gamepad_.Button(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN,
+                                              platform.typingLine()));
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        TakePadKeys(platform, gamepad_.Axis(event.caxis.axis, event.caxis.value, platform.typingLine()));
         break;
       case SDL_MOUSEMOTION:
         sdl_->pointerMovedAt = std::chrono::steady_clock::now();
@@ -527,6 +563,16 @@ void Window::Show(const ShownPicture& picture, double) {
   freshPicture_ = true;
   Render();
   freshPicture_ = false;
+}
+
+void Window::TakePadKeys(Platform& platform, const std::vector<PadKeyEvent>& events) {
+  for (const PadKeyEvent& key : events) {
+    if (key.down) {
+      PressKey(platform, key.source, key.gameKey);
+    } else {
+      ReleaseKey(key.source);
+    }
+  }
 }
 
 void Window::TakeScreenshot() {

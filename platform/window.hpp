@@ -6,11 +6,14 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "hosts/window/poll_pace.hpp"
+#include "hosts/window/test_gamepad.hpp"
 #include "hosts/window/window_state.hpp"
 #include "platform/bindings.hpp"
+#include "platform/gamepad.hpp"
 #include "platform/platform.hpp"
 #include "platform/typematic.hpp"
 
@@ -30,6 +33,7 @@ struct WindowOptions {
   std::optional<window_support::WindowState> remembered;
   std::optional<KeyBindings> keys;  // the defaults when not given
   std::optional<PadBindings> pad;
+  std::string testGamepad;  // for the window tests: a virtual gamepad driven through this named pipe
 };
 
 class Window : public Backend {
@@ -77,9 +81,11 @@ class Window : public Backend {
   void TakeKeyDown(Platform& platform, const SDL_KeyboardEvent& key);
   void TakeText(Platform& platform, const char* text);
   void TakeScreenshot();
+  void TakePadKeys(Platform& platform, const std::vector<PadKeyEvent>& events);
   void UpdatePointer();
 
   std::unique_ptr<Sdl> sdl_;
+  std::unique_ptr<window_support::TestGamepad> testGamepad_;
   WindowOptions options_;
   KeyBindings keyBindings_;
   std::chrono::steady_clock::time_point start_;
@@ -90,6 +96,7 @@ class Window : public Backend {
   bool closeAsked_ = false;
   window_support::PollPace pollPace_;
   Typematic typematic_;
+  GamepadMapper gamepad_;
   // What each held key gives the game, repeated as it was first given.
   std::vector<std::pair<Typematic::KeyId, std::string>> heldKeys_;
   // A printable key's character comes in the text event after its key-down.

@@ -8,47 +8,17 @@ The keys are sent to the window (xdotool --window): the X server makes no repeat
 those, so the desktop's repeat is exactly what the test sends. (Under Xvfb `xset r` does not reach
 the keyboard that xdotool's other way of sending keys uses.)"""
 import os
-import re
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from xwindow import Display, Game, check  # noqa: E402
+from xwindow import Display, Game, bank_seen, check  # noqa: E402
 
 FLIGHTSIM = sys.argv[1]
 work = tempfile.mkdtemp(prefix="flightsim-held-key-")
 checks = 0
-GREEN = (0, 170, 0)
-# The horizon falls by two picture rows across the picture for each degree of bank (the limit is 50).
-ROWS_PER_BANK = 2
-WINDOW_ROWS_PER_PICTURE_ROW = 480 / 350
-
-
-def first_green_row(path, x):
-    text = subprocess.run(["convert", path, "-crop", f"1x460+{x}+20", "+repage", "-depth", "8", "txt:-"],
-                          capture_output=True, text=True).stdout
-    for m in re.finditer(r"^\d+,(\d+): \((\d+),(\d+),(\d+)", text, re.M):
-        colour = tuple(int(v) for v in m.groups()[1:])
-        if all(abs(c - w) <= 40 for c, w in zip(colour, GREEN)):
-            return int(m.group(1)) + 20
-    return None
-
-
-def bank_seen(game):
-    """The bank the horizon shows, from its rows at the picture's two sides."""
-    for attempt in range(5):
-        shot = os.path.join(work, f"bank-{time.time():.3f}.png")
-        game.screenshot(shot)
-        left, right = first_green_row(shot, 4), first_green_row(shot, 635)
-        if left is not None and right is not None:
-            drop = (right - left) / WINDOW_ROWS_PER_PICTURE_ROW * 640 / 631
-            return drop / ROWS_PER_BANK
-        time.sleep(0.07)
-    return None
-
-
 def into_a_mission(game):
     game.keys("a")
     time.sleep(1.2)
@@ -74,7 +44,7 @@ for what, downs, held, least, most in CASES:
         time.sleep(held)
         subprocess.run(["xdotool", "keyup", "--window", window, "Left"], env=display.env, check=True)
         time.sleep(0.4)
-        bank = bank_seen(game)
+        bank = bank_seen(game, work)
         game.end()
     finally:
         display.stop()

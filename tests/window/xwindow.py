@@ -3,6 +3,7 @@ manager's close request (WM_DELETE_WINDOW), sent through Xlib since there is no 
 import ctypes
 import ctypes.util
 import os
+import re
 import select
 import signal
 import subprocess
@@ -172,6 +173,40 @@ class Game:
             self.proc.wait()
             return None, timeout
         return status, time.time() - start
+
+
+GREEN = (0, 170, 0)  # the ground
+# The horizon falls by two picture rows across the picture for each degree of bank (the limit is 50).
+ROWS_PER_BANK = 2
+
+
+def first_green_row(path, x, height):
+    text = subprocess.run(["convert", path, "-crop", f"1x{height - 20}+{x}+20", "+repage", "-depth", "8", "txt:-"],
+                          capture_output=True, text=True).stdout
+    for m in re.finditer(r"^\d+,(\d+): \((\d+),(\d+),(\d+)", text, re.M):
+        colour = tuple(int(v) for v in m.groups()[1:])
+        if all(abs(c - w) <= 40 for c, w in zip(colour, GREEN)):
+            return int(m.group(1)) + 20
+    return None
+
+
+def bank_seen(game, work, size=(640, 480)):
+    """The bank a mission's picture in a window of `size` shows, from the horizon's slope; None
+    when no horizon is seen. The slope is the median of the slopes between columns, so an enemy
+    or a tracer over a few columns does not move it."""
+    width, height = size
+    for attempt in range(5):
+        shot = os.path.join(work, f"bank-{time.time():.3f}.png")
+        game.screenshot(shot)
+        rows = [(x, first_green_row(shot, x, height)) for x in range(4, width - 4, width // 20)]
+        rows = [(x, y) for x, y in rows if y is not None]
+        slopes = sorted((y2 - y1) / (x2 - x1) for i, (x1, y1) in enumerate(rows) for x2, y2 in rows[i + 1:])
+        if len(rows) >= 4:
+            slope = slopes[len(slopes) // 2]  # window rows per window column
+            drop = slope * (350 / height) * width  # picture rows across the picture
+            return drop / ROWS_PER_BANK
+        time.sleep(0.07)
+    return None
 
 
 def check(condition, message):
