@@ -12,6 +12,12 @@ import tempfile
 import time
 
 TITLE = "Quernlok Software Flight Simulator"
+# No X tool is waited for longer than this: one that hangs fails the test with a message instead of
+# holding it until ctest's time limit kills it, output and all.
+TOOL_TIMEOUT = 60
+# ctest reads the output through a pipe: line by line, so a test that is killed still shows how far
+# it got.
+sys.stdout.reconfigure(line_buffering=True)
 
 
 class XClientMessageEvent(ctypes.Structure):
@@ -113,7 +119,7 @@ class Game:
     def _find_window(self, timeout=15):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            out = subprocess.run(["xdotool", "search", "--name", TITLE], env=self.display.env,
+            out = subprocess.run(["xdotool", "search", "--name", TITLE], env=self.display.env, timeout=TOOL_TIMEOUT,
                                  capture_output=True, text=True).stdout.split()
             if out:
                 return int(out[0])
@@ -125,14 +131,15 @@ class Game:
 
     def keys(self, *names, delay_ms=60):
         subprocess.run(["xdotool", "key", "--delay", str(delay_ms), "--window", str(self.window), *names],
-                       env=self.display.env, check=True)
+                       env=self.display.env, check=True, timeout=TOOL_TIMEOUT)
 
     def type(self, text):
         subprocess.run(["xdotool", "type", "--delay", "60", "--window", str(self.window), text],
-                       env=self.display.env, check=True)
+                       env=self.display.env, check=True, timeout=TOOL_TIMEOUT)
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", str(self.window), path], env=self.display.env, check=True,
+                       timeout=TOOL_TIMEOUT,
                        capture_output=True)
 
     def geometry(self):
