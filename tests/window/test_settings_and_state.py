@@ -117,7 +117,14 @@ try:
     os.chmod(os.path.dirname(state), 0o500)
     try:
         if os.access(os.path.dirname(state), os.W_OK):
-            print("(running as a user who writes anywhere: the read-only state folder is not tried)")
+            # Root writes anywhere: a file where the state folder should be stands in for it.
+            blocker = os.path.join(display.home, "not-a-folder")
+            open(blocker, "w").close()
+            game = Game(display, FLIGHTSIM, renderer=None, env={"XDG_STATE_HOME": blocker})
+            time.sleep(0.8)
+            status, err = game.end()
+            check(status == 0 and "not remembered" in err, f"a state folder that cannot be made: a warning, status 0: {status} {err!r}")
+            checks += 1
         else:
             game = Game(display, FLIGHTSIM, renderer=None)
             time.sleep(0.8)
