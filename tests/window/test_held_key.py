@@ -2,7 +2,8 @@
 (the first after half a second, then 10.9 a second), whatever the desktop's own key repeat says.
 With no repeats from the desktop, two seconds of a held left arrow bank the plane to its limit; with
 a fast desktop repeat (fifteen key-downs in a third of a second), the same key banks it one step
-only. The bank is read from the horizon's slope in the window's picture.
+only. The bank is read from the horizon's slope in the window's picture. And a key remapped in the
+settings' [keys] section does its new action, and its old key no longer does.
 
 The keys are sent to the window (xdotool --window): the X server makes no repeats of its own for
 those, so the desktop's repeat is exactly what the test sends. (Under Xvfb `xset r` does not reach
@@ -51,5 +52,34 @@ for what, downs, held, least, most in CASES:
     check(bank is not None and least <= bank <= most + 3, f"{what}: the bank is {bank}, not {least} to {most} (see {work})")
     print(f"{what}: bank {bank:.1f}")
     checks += 1
+
+# Remapped in the settings: Return levels, and l, whose action has gone to Return, does nothing.
+display = Display("1024x768x24")
+try:
+    settings = os.path.join(display.config_home, "flightsim", "settings.ini")
+    os.makedirs(os.path.dirname(settings))
+    with open(settings, "w") as f:
+        f.write("[keys]\nautolevel = Return\n")
+    game = Game(display, FLIGHTSIM, "--scale", "1", renderer=None)
+    time.sleep(1.0)
+    into_a_mission(game)
+    game.keys("Left", "Left", "Left", "Left", delay_ms=120)
+    time.sleep(0.4)
+    banked = bank_seen(game, work)
+    game.keys("l")
+    time.sleep(0.4)
+    after_l = bank_seen(game, work)
+    game.keys("Return")
+    time.sleep(0.6)
+    after_return = bank_seen(game, work)
+    status, err = game.end()
+finally:
+    display.stop()
+check(banked is not None and 15 <= banked <= 23, f"four left presses bank 20: {banked}")
+check(after_l is not None and abs(after_l - banked) <= 3, f"l, remapped away, leaves the bank: {after_l}")
+check(after_return is not None and abs(after_return) <= 2, f"Return, remapped to autolevel, levels: {after_return}")
+check("warning" not in err, f"the remapping is taken without a warning: {err!r}")
+print(f"remapped: banked {banked:.1f}, after l {after_l:.1f}, after Return {after_return:.1f}")
+checks += 4
 
 print(f"held key: {checks} passed, 0 failed")
