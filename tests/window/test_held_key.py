@@ -53,6 +53,37 @@ for what, downs, held, least, most in CASES:
     print(f"{what}: bank {bank:.1f}")
     checks += 1
 
+# A typed line: the desktop's repeats of a letter bring their characters as text too, and those go
+# with the repeats. At the quit question (the mission stands still while a line is typed) a key
+# pressed once and the same key with fifteen desktop key-downs in a third of a second type the same.
+display = Display("1024x768x24")
+try:
+    game = Game(display, FLIGHTSIM, "--scale", "1", renderer=None)
+    time.sleep(1.0)
+    into_a_mission(game)
+    game.keys("x")
+    time.sleep(0.5)
+    window = str(game.window)
+    once, repeated = os.path.join(work, "typed-once.png"), os.path.join(work, "typed-repeated.png")
+    subprocess.run(["xdotool", "keydown", "--window", window, "a"], env=display.env, check=True)
+    subprocess.run(["xdotool", "keyup", "--window", window, "a"], env=display.env, check=True)
+    time.sleep(0.4)
+    game.screenshot(once)
+    game.keys("BackSpace")
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "keydown", "--window", window, "--delay", "20", *["a"] * 15], env=display.env, check=True)
+    subprocess.run(["xdotool", "keyup", "--window", window, "a"], env=display.env, check=True)
+    time.sleep(0.4)
+    game.screenshot(repeated)
+    game.end()
+finally:
+    display.stop()
+differ = float(subprocess.run(["compare", "-metric", "AE", once, repeated, "null:"], capture_output=True,
+                              text=True).stderr.split()[0])
+check(differ == 0, f"a letter with the desktop's repeats types once: {differ} pixels differ ({work})")
+print("typed line: the desktop's repeats of a letter type nothing more")
+checks += 1
+
 # Remapped in the settings: Return levels, and l, whose action has gone to Return, does nothing.
 display = Display("1024x768x24")
 try:
