@@ -47,7 +47,9 @@ def other_client_takes_focus(display):
 
 
 def into_a_mission(game):
-    for attempt in range(3):
+    # A key in the title's hold or flash is read when the flash is over, up to 4 s later: tried
+    # again until the mission runs.
+    for attempt in range(6):
         game.keys("a")
         time.sleep(1.0)
         game.keys("1")

@@ -55,7 +55,8 @@ try:
         time.sleep(after)
 
     time.sleep(1.0)
-    for attempt in range(4):
+    # (a press in the title's hold or flash is read when the flash is over, up to 4 s later)
+    for attempt in range(8):
         press("a", after=1.0)
         at_menu = differing_pixels(shot(game, "menu"), menu) < 300
         if at_menu:

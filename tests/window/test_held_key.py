@@ -21,10 +21,16 @@ FLIGHTSIM = sys.argv[1]
 work = tempfile.mkdtemp(prefix="flightsim-held-key-")
 checks = 0
 def into_a_mission(game):
-    game.keys("a")
-    time.sleep(1.2)
-    game.keys("1")
-    time.sleep(1.5)
+    # A key in the title's hold or flash is read when the flash is over, up to 4 s later: the keys
+    # are sent again until the horizon shows (in a mission neither does anything).
+    for attempt in range(6):
+        game.keys("a")
+        time.sleep(1.2)
+        game.keys("1")
+        time.sleep(1.5)
+        if bank_seen(game, work) is not None:
+            return
+    check(False, "the mission did not start")
 
 
 # (what is done, the key-downs the desktop sends, how long the arrow is held after them, the bank

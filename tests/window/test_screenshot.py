@@ -19,6 +19,12 @@ checks = 0
 NAME = re.compile(r"^flightsim-\d{8}-\d{6}(-\d+)?\.png$")
 
 
+def taken(name):
+    """(second, sequence) of a screenshot's name: the order they were taken in."""
+    second = name[:len("flightsim-YYYYMMDD-HHMMSS")]
+    return second, int(name[len(second):-len(".png")].lstrip("-") or 1)
+
+
 def harness_menu(size, steps):
     shot = os.path.join(work, "harness-menu.png")
     proc = subprocess.run([FLIGHTSIM, "--headless"], input=f"wait 1\nkey a\nwait +1\nscreenshot {shot}\nend\n",
@@ -51,13 +57,14 @@ try:
         # A small window: the screenshot is the standard size all the same.
         game = Game(display, FLIGHTSIM, "--scale", "1", *args, renderer=None)
         time.sleep(1.0)
-        for attempt in range(3):
+        # (a key in the title's hold or flash is read when the flash is over, up to 4 s later)
+        for attempt in range(8):
             game.keys("a")
             time.sleep(1.0)
             before = set(os.listdir(pictures)) if os.path.isdir(pictures) else set()
             game.keys("F12", "F12")
             time.sleep(0.5)
-            new = sorted(set(os.listdir(pictures)) - before, key=len)  # the first, then its -2
+            new = sorted(set(os.listdir(pictures)) - before, key=taken)
             title = game.title()
             check(len(new) == 2 and all(NAME.match(n) for n in new), f"two screenshots named as they should be: {new}")
             shot = os.path.join(pictures, new[0])

@@ -202,7 +202,8 @@ def bank_seen(game, work, size=(640, 480)):
     when no horizon is seen. The slope is the median of the slopes between columns, so an enemy
     or a tracer over a few columns does not move it."""
     width, height = size
-    for attempt in range(5):
+    # (looked at again for a while: enemy fire blanks and shakes the picture now and then)
+    for attempt in range(15):
         shot = os.path.join(work, f"bank-{time.time():.3f}.png")
         game.screenshot(shot)
         rows = [(x, first_green_row(shot, x, height)) for x in range(4, width - 4, width // 20)]
