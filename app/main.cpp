@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <optional>
+#include <vector>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -13,9 +16,15 @@
 #include <unistd.h>
 
 #include "game/game.hpp"
-#include "hosts/harness/harness.hpp"
 #include "hosts/common/stop_signal.hpp"
+#include "hosts/harness/harness.hpp"
+#include "hosts/window/display_check.hpp"
+#include "hosts/window/input_names.hpp"
+#include "hosts/window/renderer_choice.hpp"
+#include "hosts/window/settings.hpp"
 #include "hosts/window/window.hpp"
+#include "hosts/window/window_state.hpp"
+#include "hosts/window/xdg_paths.hpp"
 
 #ifndef FLIGHTSIM_VERSION
 #define FLIGHTSIM_VERSION "unknown"
@@ -66,6 +75,50 @@ std::string UnreadableCommands(int fd) {
   return {};
 }
 
+std::string Shown(const std::optional<std::filesystem::path>& path) {
+  return path ? path->string() : std::string("(no home folder: none)");
+}
+
+std::vector<platform::BindingEntry> Entries(const std::vector<window_support::RawBinding>& raw) {
+  std::vector<platform::BindingEntry> entries;
+  for (const auto& binding : raw) {
+    std::string value;
+    for (const std::string& name : binding.names) value += (value.empty() ? "" : ", ") + name;
+    entries.push_back({binding.line, binding.action, value});
+  }
+  return entries;
+}
+
+// The window's part of the settings file: what it says, each warning told on the error stream.
+// Command-line options win over it.
+struct WindowChoices {
+  window_support::Settings settings;
+  platform::KeyBindings keys;
+  platform::PadBindings pad;
+};
+
+WindowChoices ReadSettings(const std::optional<std::filesystem::path>& path) {
+  WindowChoices choices;
+  const platform::InputNames names = hosts::window::SdlInputNames();
+  if (path) {
+    window_support::LoadedSettings loaded = window_support::LoadSettings(*path);
+    for (const std::string& warning : loaded.warnings) std::cerr << "flightsim: warning: " << warning << '\n';
+    choices.settings = std::move(loaded.settings);
+  }
+  const std::string file = path ? path->string() : std::string("settings.ini");
+  platform::KeyBindingResult keys = platform::ParseKeyBindings(Entries(choices.settings.keys), names);
+  for (const auto& warning : keys.warnings) {
+    std::cerr << "flightsim: warning: " << file << ":" << warning.line << ": " << warning.message << '\n';
+  }
+  platform::PadBindingResult pad = platform::ParsePadBindings(Entries(choices.settings.gamepad), names);
+  for (const auto& warning : pad.warnings) {
+    std::cerr << "flightsim: warning: " << file << ":" << warning.line << ": " << warning.message << '\n';
+  }
+  choices.keys = std::move(keys.bindings);
+  choices.pad = std::move(pad.bindings);
+  return choices;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +143,25 @@ int main(int argc, char** argv) {
   app.add_flag("--fullscreen", window.fullscreen, "Start in fullscreen (Alt+Enter toggles)");
   app.add_option("--scale", window.scale, "Open the window at N x 640 x 480")->check(CLI::Range(1, 16));
   app.add_flag("--square-pixels", window.squarePixels, "Show the 640 x 350 picture without the 4:3 correction");
+  std::string rendererText;
+  app.add_option("--renderer", rendererText,
+                 "How the picture reaches the screen: auto (accelerated only where a real GPU is behind it), "
+                 "software or accelerated")
+      ->type_name("auto|software|accelerated")
+      ->check(CLI::IsMember({"auto", "software", "accelerated"}));
+  app.add_flag("--verbose", window.verbose, "Say which renderer the window uses and why");
+  // For the window tests only, and so left out of --help: a virtual gamepad played through a named pipe.
+  app.add_option("--test-gamepad", window.testGamepad)->group("");
+
+  const window_support::Environment environment = window_support::ProcessEnvironment();
+  const auto settingsPath = window_support::SettingsPath(environment);
+  const auto statePath = window_support::WindowStatePath(environment);
+  app.footer("Files (the window only; --headless reads and writes neither):\n"
+             "  settings, read and never written: " + Shown(settingsPath) + "\n"
+             "    ($XDG_CONFIG_HOME/flightsim/settings.ini, ~/.config/flightsim/settings.ini when unset)\n"
+             "  the window as last left, written at each end: " + Shown(statePath) + "\n"
+             "    ($XDG_STATE_HOME/flightsim/window.ini, ~/.local/state/flightsim/window.ini when unset)\n"
+             "Options on the command line win over the settings and are not saved.");
 
   try {
     app.parse(argc, argv);
@@ -140,8 +212,41 @@ int main(int argc, char** argv) {
       platform::Harness harness(*commands, std::cout, clockStart);
       return Play(harness, display, &harness);
     }
+    // Without a display SDL would fall back to a driver that shows nothing, which looks like a hang.
+    if (const auto missing = window_support::MissingDisplay(environment)) {
+      std::cerr << "flightsim: " << *missing << '\n';
+      return 1;
+    }
+    const WindowChoices choices = ReadSettings(settingsPath);
+    const window_support::Settings& settings = choices.settings;
+    display.reduceFlashing = display.reduceFlashing || settings.reduceFlashing;
+    window.pauseWhenUnfocused = settings.pauseWhenUnfocused;
+    window.repeat = {settings.repeatDelay, settings.repeatRate};
+    window.keys = choices.keys;
+    window.pad = choices.pad;
+    window_support::RendererSetting rendererSetting = settings.renderer;
+    if (rendererText == "software") rendererSetting = window_support::RendererSetting::kSoftware;
+    if (rendererText == "accelerated") rendererSetting = window_support::RendererSetting::kAccelerated;
+    if (rendererText == "auto") rendererSetting = window_support::RendererSetting::kAuto;
+    const window_support::RendererDecision renderer =
+        window_support::ChooseRenderer(rendererSetting, window_support::RealSystem());
+    window.accelerated = renderer.renderer == window_support::Renderer::kAccelerated;
+    if (window.verbose) {
+      std::cerr << "flightsim: renderer: " << (window.accelerated ? "accelerated" : "software") << " ("
+                << renderer.reason << ")\n";
+    }
+    // A size or fullscreen asked on the command line is for this run only: neither the window
+    // it opens nor what becomes of it is remembered.
+    const bool remember = statePath && window.scale == 0 && !window.fullscreen;
+    if (remember) window.remembered = window_support::LoadWindowState(*statePath);
     platform::Window gameWindow(window);
-    return Play(gameWindow, display);
+    const int status = Play(gameWindow, display);
+    if (remember) {
+      if (const auto failure = window_support::SaveWindowState(*statePath, gameWindow.StateToRemember())) {
+        std::cerr << "flightsim: warning: the window's size and place are not remembered: " << *failure << '\n';
+      }
+    }
+    return status;
   } catch (const std::exception& e) {
     std::cerr << "flightsim: " << e.what() << '\n';
     return 1;

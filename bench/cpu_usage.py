@@ -17,7 +17,7 @@ polled through Xlib every few milliseconds. Peak memory is VmHWM from /proc/PID/
 of the run.
 
 Usage: cpu_usage.py FLIGHTSIM [--before FLIGHTSIM] [--seconds 20] [--rounds 1] [--launches 5]
-                    [--renderer software|opengl] [--sizes 640x480,1280x960,2560x1920] [--env NAME=VALUE]...
+                    [--renderer software|opengl|none] [--sizes 640x480,1280x960,2560x1920] [--env NAME=VALUE]...
 Each judged figure is printed as a RESULT line in the form bench/run.sh collects."""
 import argparse
 import ctypes
@@ -146,6 +146,8 @@ def time_to_first_picture(display, flightsim, args, renderer, timeout=10.0):
     """(seconds to the window being mapped, seconds to its first non-black picture) of one launch."""
     watcher = XWatcher(display.name)
     env = dict(display.env, SDL_RENDER_DRIVER=renderer)
+    if renderer == "none":
+        env.pop("SDL_RENDER_DRIVER")
     start = time.perf_counter()
     proc = subprocess.Popen([flightsim, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     mapped = None
@@ -201,7 +203,7 @@ def result(title, measured, target_text, ratio, met):
 def measure_window(display, flightsim, args, label, seconds, shots, renderer):
     """{state: (game %, X server %)} for the title, the menu and the mission, and the peak memory
     in MB, of one run at one window size."""
-    game = Game(display, flightsim, *args, renderer=renderer)
+    game = Game(display, flightsim, *args, renderer=None if renderer == "none" else renderer)
     pids = [game.proc.pid, display.proc.pid]
     figures = {}
     try:
@@ -232,7 +234,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0, help="length of each measured stretch")
     parser.add_argument("--rounds", type=int, default=1, help="runs of each build at each size; the worst counts")
     parser.add_argument("--launches", type=int, default=5, help="launches of each build timed for the start-up")
-    parser.add_argument("--renderer", default="software", help="SDL_RENDER_DRIVER for the game (software, opengl)")
+    parser.add_argument("--renderer", default="software", help="SDL_RENDER_DRIVER for the game (software, opengl), or none to leave it unset as a player does")
     parser.add_argument("--sizes", default=",".join(SIZES), help="window sizes measured, of " + ", ".join(SIZES))
     parser.add_argument("--shots", default=None, help="folder for the screenshots taken after each stretch")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",

@@ -22,6 +22,8 @@ if [ "${SKIP_CPU_USAGE:-0}" != 1 ]; then
   echo "== cpu_usage.py"
   # shellcheck disable=SC2086
   python3 "$here/cpu_usage.py" "$build/app/flightsim" ${CPU_USAGE_ARGS:-} | tee -a "$log" || status=1
+  echo "== title_glide.py"
+  python3 "$here/title_glide.py" "$build/app/flightsim" | tee -a "$log" || status=1
 fi
 
 echo

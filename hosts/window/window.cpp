@@ -2,15 +2,20 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstring>
 #include <cmath>
 #include <ctime>
+#include <iostream>
 #include <stdexcept>
 #include <optional>
 #include <string>
 
+#include "hosts/window/input_names.hpp"
+#include "hosts/window/screenshot.hpp"
+#include "hosts/window/window_fit.hpp"
 #include "platform/clock.hpp"
 #include "hosts/window/argb.hpp"
 #include "platform/keyboard.hpp"
@@ -46,6 +51,14 @@ struct Window::Sdl {
   using GetGeometry = int (*)(Display*, ::Window, ::Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
   void* x11 = nullptr;
   GetGeometry getGeometry = nullptr;
+  std::vector<SDL_GameController*> gamepads;
+  // The pointer is hidden over the picture in fullscreen, and in a window once it rests.
+  std::chrono::steady_clock::time_point pointerMovedAt{};
+  bool pointerShown = true;
+  // A line the title shows for a while (a screenshot saved or not), and until when.
+  std::string titleNote;
+  std::chrono::steady_clock::time_point titleNoteUntil{};
+  std::string shownTitle;
 };
 
 namespace {
@@ -101,26 +114,74 @@ SDL_Point LargestWindow(SDL_Window* window, SDL_Renderer* renderer) {
   return largest;
 }
 
+// The window's icon, decoded from the PNG built into the program.
+void SetIcon(SDL_Window* window) {
+  static constexpr unsigned char kIconPng[] = {
+#include "window_icon.inc"
+  };
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, kIconPng, sizeof kIconPng)) return;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return;
+  }
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width),
+                                                         static_cast<int>(image.height), 32,
+                                                         static_cast<int>(PNG_IMAGE_ROW_STRIDE(image)),
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (icon) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+}
+
 }  // namespace
 
-Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()), options_(options) {
+Window::Window(const WindowOptions& options)
+    : sdl_(std::make_unique<Sdl>()),
+      options_(options),
+      keyBindings_(options.keys ? *options.keys : DefaultKeyBindings(hosts::window::SdlInputNames())),
+      typematic_(options.repeat),
+      gamepad_(options.pad ? *options.pad : DefaultPadBindings(hosts::window::SdlInputNames()),
+               hosts::window::SdlInputNames()) {
   // The program handles SIGINT and SIGTERM itself, so every state ends the same clean way.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("cannot start SDL");
-  const int width = options.scale > 0 ? 640 * options.scale : kDefaultWidth;
-  const int height = options.scale > 0 ? 480 * options.scale : kDefaultHeight;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  sdl_->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-  if (!sdl_->window) Fail("cannot open the window");
-  // The software renderer draws into the window's surface. Left to itself, SDL 2.26 puts an
-  // OpenGL renderer behind that surface (Mesa's software GL where there is no GPU), which costs
-  // about 100 ms at start, some 90 MB of memory, and more processor time than the drawing.
+  // The software path draws into the window's surface. Left to itself, SDL 2.26 puts an OpenGL
+  // renderer behind that surface (Mesa's software GL where there is no GPU), which costs about
+  // 100 ms at start, some 90 MB of memory, and more processor time than the drawing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, 0);
-  if (!sdl_->renderer) Fail("cannot create a renderer");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("cannot start SDL");
+  // Gamepads are welcome but not needed: without the subsystem the keyboard still plays.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0 && options.verbose) {
+    std::cerr << "flightsim: no gamepads: " << SDL_GetError() << '\n';
+  }
+  if (!options.testGamepad.empty()) {
+    testGamepad_ = std::make_unique<window_support::TestGamepad>(options.testGamepad);
+  }
+  int width = 0, height = 0;
+  PlaceWindow(width, height);
+  SetIcon(sdl_->window);
+  if (options_.fullscreen) {
+    SDL_SetWindowFullscreen(sdl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  if (options_.accelerated) {
+    sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, 0);
+    if (!sdl_->renderer) {
+      std::cerr << "flightsim: the accelerated renderer cannot start (" << SDL_GetError()
+                << "); drawing in software instead\n";
+    }
+  }
   SDL_RendererInfo info{};
-  sdl_->software = SDL_GetRendererInfo(sdl_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // SDL_RENDER_DRIVER=software gives SDL's software renderer even when the accelerated one is
+  // asked for: it is then dropped, as the software path needs no renderer at all.
+  sdl_->software = !sdl_->renderer ||
+                   (SDL_GetRendererInfo(sdl_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+  if (options_.verbose && sdl_->renderer && !sdl_->software) {
+    std::cerr << "flightsim: SDL's renderer: " << info.name << '\n';
+  }
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   if (SDL_GetWindowWMInfo(sdl_->window, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11) {
@@ -134,9 +195,9 @@ Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()), op
     SDL_SetWindowMaximumSize(sdl_->window, largest.x, largest.y);
   }
   if (sdl_->software) {
-    // The software renderer would only copy our pixels into the window's surface once more and
-    // convert their format on the way; the picture is drawn into that surface itself.
-    SDL_DestroyRenderer(sdl_->renderer);
+    // A renderer would only copy our pixels into the window's surface once more and convert
+    // their format on the way; the picture is drawn into that surface itself.
+    if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
     sdl_->renderer = nullptr;
   } else {
     sdl_->picture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -146,20 +207,85 @@ Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()), op
   }
   SDL_StartTextInput();
   start_ = std::chrono::steady_clock::now();
+  sdl_->pointerMovedAt = start_;
   // Show a black window at once, before the game draws its first picture.
   Render();
-  if (options.fullscreen) {
+  if (options_.fullscreen) {
     // Started fullscreen: looked after like a fullscreen asked by Alt+Enter, and Alt+Enter gives
-    // the window its usual size, centred.
-    SDL_Rect display{};
-    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl_->window)), &display);
-    sdl_->windowedBounds = {display.x + (display.w - width) / 2, display.y + (display.h - height) / 2, width, height};
+    // the window back its windowed size and place.
+    SDL_GetWindowPosition(sdl_->window, &sdl_->windowedBounds.x, &sdl_->windowedBounds.y);
+    sdl_->windowedBounds.w = width;
+    sdl_->windowedBounds.h = height;
     sdl_->fullscreenAskedAt = std::chrono::steady_clock::now();
     sdl_->fullscreenPending = true;
   }
 }
 
+// Opens the window: where the last run left it (kept on this screen), or the largest 4:3 size
+// that fits the usable area with its frame, centred; never off the screen.
+void Window::PlaceWindow(int& width, int& height) {
+  SDL_Rect usableArea{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usableArea) != 0 || usableArea.w <= 0 || usableArea.h <= 0) {
+    if (SDL_GetDisplayBounds(0, &usableArea) != 0) usableArea = {0, 0, kDefaultWidth, kDefaultHeight};
+  }
+  const window_support::Rect usable{usableArea.x, usableArea.y, usableArea.w, usableArea.h};
+  auto place = [&](const window_support::FrameBorders& frame, bool tell) {
+    const window_support::WindowPlacement first = window_support::PlaceFirstWindow(usable, frame, options_.scale);
+    if (tell && first.note) std::cerr << "flightsim: " << *first.note << '\n';
+    const auto& remembered = options_.remembered;
+    if (!remembered || !remembered->width || !remembered->height) return first.inner;
+    window_support::Rect inner{first.inner.x, first.inner.y, *remembered->width, *remembered->height};
+    if (remembered->x && remembered->y) {
+      inner.x = *remembered->x;
+      inner.y = *remembered->y;
+    } else {
+      inner.x = usable.x + (usable.width - inner.width) / 2;
+      inner.y = usable.y + (usable.height - inner.height) / 2;
+    }
+    return window_support::KeepOnScreen(inner, usable, frame);
+  };
+  window_support::Rect inner = place({}, true);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  sdl_->window = SDL_CreateWindow(kTitle, inner.x, inner.y, inner.width, inner.height, flags);
+  if (!sdl_->window) Fail("cannot open the window");
+  // A window manager's frame is known only once the window is there: placed again within it.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(sdl_->window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) {
+    const window_support::Rect framed = place({left, right, top, bottom}, false);
+    if (!(framed == inner)) {
+      inner = framed;
+      SDL_SetWindowSize(sdl_->window, inner.width, inner.height);
+      SDL_SetWindowPosition(sdl_->window, inner.x, inner.y);
+    }
+  }
+  width = inner.width;
+  height = inner.height;
+  if (options_.remembered && options_.remembered->fullscreen) options_.fullscreen = true;
+}
+
+window_support::WindowState Window::StateToRemember() const {
+  window_support::WindowState state;
+  const bool full = sdl_->fullscreenByHand || (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_Rect bounds{};
+  if (full) {
+    bounds = sdl_->windowedBounds;
+  } else {
+    SDL_GetWindowPosition(sdl_->window, &bounds.x, &bounds.y);
+    SDL_GetWindowSize(sdl_->window, &bounds.w, &bounds.h);
+  }
+  if (bounds.w > 0 && bounds.h > 0) {
+    state.width = bounds.w;
+    state.height = bounds.h;
+    state.x = bounds.x;
+    state.y = bounds.y;
+  }
+  state.fullscreen = full;
+  return state;
+}
+
 Window::~Window() {
+  testGamepad_.reset();
+  for (SDL_GameController* pad : sdl_->gamepads) SDL_GameControllerClose(pad);
   if (sdl_->argbSurface) SDL_FreeSurface(sdl_->argbSurface);
   if (sdl_->upscaled) SDL_DestroyTexture(sdl_->upscaled);
   if (sdl_->picture) SDL_DestroyTexture(sdl_->picture);
@@ -180,11 +306,105 @@ double Window::TrueTimeOfDay(const Platform&) {
   localtime_r(&seconds, &local);
   const double fraction =
       std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds)).count();
-  return (local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec + std::clamp(fraction, 0.0, 0.999999);
+  double timeOfDay = (local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec + std::clamp(fraction, 0.0, 0.999999);
+  // The game's clock stood still while it was paused.
+  timeOfDay = std::fmod(timeOfDay - pausedSeconds_, 86400.0);
+  return timeOfDay < 0.0 ? timeOfDay + 86400.0 : timeOfDay;
+}
+
+std::int64_t Window::RealNanoseconds() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void Window::PressKey(Platform& platform, Typematic::KeyId id, const std::string& gameKey) {
+  if (!typematic_.KeyDown(id, RealNanoseconds())) return;
+  std::erase_if(heldKeys_, [id](const auto& held) { return held.first == id; });
+  if (gameKey.empty()) return;
+  heldKeys_.emplace_back(id, gameKey);
+  platform.keys().Push(gameKey);
+}
+
+void Window::ReleaseKey(Typematic::KeyId id) {
+  typematic_.KeyUp(id);
+  std::erase_if(heldKeys_, [id](const auto& held) { return held.first == id; });
+}
+
+void Window::PushDueRepeats(Platform& platform) {
+  for (const Typematic::Repeat& repeat : typematic_.Due(RealNanoseconds())) {
+    for (const auto& [id, gameKey] : heldKeys_) {
+      if (id == repeat.key) platform.keys().Push(gameKey);
+    }
+  }
+}
+
+void Window::TakeKeyDown(Platform& platform, const SDL_KeyboardEvent& key) {
+  const SDL_Keysym& keysym = key.keysym;
+  // The desktop's repeats are not ours: the window repeats a held key itself, the same on every
+  // desktop. The text a repeated key-down brings goes with it.
+  if (key.repeat) {
+    dropNextText_ = true;
+    return;
+  }
+  dropNextText_ = false;
+  printableDown_.reset();
+  if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+    ToggleFullscreen();
+    return;
+  }
+  if (keysym.sym == SDLK_F12) {
+    TakeScreenshot();
+    return;
+  }
+  std::optional<std::string> asTyped;
+  if (auto code = ExtendedScanCode(keysym.sym)) {
+    asTyped = ExtendedKey(*code);
+  } else if (auto control = ControlCharacter(keysym)) {
+    asTyped = std::string(1, *control);
+  }
+  if (!asTyped) {
+    // A printable key: its character follows as text, in the layout's own way.
+    typematic_.KeyDown(keysym.sym, RealNanoseconds());
+    std::erase_if(heldKeys_, [&](const auto& held) { return held.first == keysym.sym; });
+    printableDown_ = keysym.sym;
+    return;
+  }
+  // Typed lines take the keys as typed; elsewhere a key gives its action's key.
+  const std::optional<std::string> gameKey =
+      platform.typingLine() ? asTyped : keyBindings_.GameKeyForPress(static_cast<KeyCode>(keysym.sym), *asTyped);
+  PressKey(platform, keysym.sym, gameKey.value_or(""));
+}
+
+void Window::TakeText(Platform& platform, const char* text) {
+  if (dropNextText_) {
+    dropNextText_ = false;
+    return;
+  }
+  // Printable characters as the active layout types them; only ASCII reaches the game.
+  for (const char* c = text; *c; ++c) {
+    if (*c < 32 || *c >= 127) continue;
+    const std::string typed(1, *c);
+    const std::optional<std::string> gameKey =
+        platform.typingLine() ? typed : keyBindings_.GameKeyForPress(hosts::window::TypedKeyCode(*c), typed);
+    if (!gameKey || gameKey->empty()) continue;
+    platform.keys().Push(*gameKey);
+    if (printableDown_) {
+      // The held key repeats what it gave.
+      std::erase_if(heldKeys_, [&](const auto& held) { return held.first == *printableDown_; });
+      heldKeys_.emplace_back(*printableDown_, *gameKey);
+    }
+  }
+  printableDown_.reset();
 }
 
 void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
   SDL_Event event;
+  if (const auto nextRepeat = typematic_.NextRepeatAt()) {
+    timeoutSeconds = std::min(timeoutSeconds, static_cast<double>(*nextRepeat - RealNanoseconds()) * 1e-9);
+  }
+  if (testGamepad_) {
+    testGamepad_->Play();
+    timeoutSeconds = std::min(timeoutSeconds, 0.01);
+  }
   int timeoutMs = static_cast<int>(std::ceil(std::max(0.0, timeoutSeconds) * 1000.0));
   // The wait is cut into short slices so a signal is noticed promptly.
   timeoutMs = std::min(timeoutMs, 50);
@@ -192,45 +412,120 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
   while (got) {
     switch (event.type) {
       case SDL_QUIT:
+        closeAsked_ = true;
         platform.RequestStop();
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          if (!StopSignalled()) Render();
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (!StopSignalled()) Render();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            // Keys let go elsewhere are never seen let go here.
+            typematic_.FocusLost();
+            heldKeys_.clear();
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+          default: break;
         }
         break;
-      case SDL_KEYDOWN: {
-        const SDL_Keysym& keysym = event.key.keysym;
-        if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
-          ToggleFullscreen();
-          break;
-        }
-        if (auto code = ExtendedScanCode(keysym.sym)) {
-          platform.keys().Push(ExtendedKey(*code));
-        } else if (auto control = ControlCharacter(keysym)) {
-          platform.keys().Push(std::string(1, *control));
-        }
+      case SDL_KEYDOWN:
+        TakeKeyDown(platform, event.key);
         break;
-      }
+      case SDL_KEYUP:
+        ReleaseKey(event.key.keysym.sym);
+        break;
       case SDL_TEXTINPUT:
-        // Printable characters as the active layout types them; only ASCII reaches the game.
-        for (const char* c = event.text.text; *c; ++c) {
-          if (*c >= 32 && *c < 127) platform.keys().Push(std::string(1, *c));
-        }
+        TakeText(platform, event.text.text);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        // Plugged in (or there at the start): opened, and its buttons come as events.
+        if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) sdl_->gamepads.push_back(pad);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        std::erase_if(sdl_->gamepads, [&](SDL_GameController* pad) {
+          if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != event.cdevice.which) return false;
+          SDL_GameControllerClose(pad);
+          return true;
+        });
+        TakePadKeys(platform, gamepad_.Disconnected());
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        TakePadKeys(platform, gamepad_.Button(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN,
+                                              platform.typingLine()));
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        TakePadKeys(platform, gamepad_.Axis(event.caxis.axis, event.caxis.value, platform.typingLine()));
+        break;
+      case SDL_MOUSEMOTION:
+        sdl_->pointerMovedAt = std::chrono::steady_clock::now();
         break;
       default:
         break;
     }
     got = SDL_PollEvent(&event) != 0;
   }
+  PushDueRepeats(platform);
+  UpdatePointer();
+  SetTitle();
   // A still picture is drawn only on events; an unanswered fullscreen request is looked after here.
   if (sdl_->fullscreenPending && !StopSignalled()) Render();
   if (StopSignalled()) platform.RequestStop();
 }
 
+bool Window::Paused() const { return options_.pauseWhenUnfocused && (!focused_ || minimised_); }
+
+void Window::WaitWhilePaused(Platform& platform) {
+  if (!Paused() || closeAsked_ || StopSignalled()) return;
+  const auto pausedAt = std::chrono::steady_clock::now();
+  SetTitle();
+  // Each wait ends on an event, or after a slice so a signal is seen at once.
+  while (Paused() && !closeAsked_ && !StopSignalled()) TakeEvents(platform, 1.0);
+  const auto away = std::chrono::steady_clock::now() - pausedAt;
+  // The game goes on where it stood: the time away is not its time.
+  start_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(away);
+  pausedSeconds_ += std::chrono::duration<double>(away).count();
+  SetTitle();
+}
+
+void Window::SetTitle() {
+  std::string title = kTitle;
+  if (!sdl_->titleNote.empty()) {
+    if (std::chrono::steady_clock::now() < sdl_->titleNoteUntil) {
+      title += " - " + sdl_->titleNote;
+    } else {
+      sdl_->titleNote.clear();
+    }
+  }
+  if (Paused()) title += " (paused)";
+  if (title != sdl_->shownTitle) {
+    SDL_SetWindowTitle(sdl_->window, title.c_str());
+    sdl_->shownTitle = title;
+  }
+}
+
+void Window::UpdatePointer() {
+  constexpr auto kPointerRests = std::chrono::seconds(2);
+  const bool full = sdl_->fullscreenByHand || (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  const bool show = !full && std::chrono::steady_clock::now() - sdl_->pointerMovedAt < kPointerRests;
+  if (show != sdl_->pointerShown) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    sdl_->pointerShown = show;
+  }
+}
+
 void Window::OnPoll(Platform& platform) {
   TakeEvents(platform, 0.0);
-  if (platform.keys().Empty()) {
+  WaitWhilePaused(platform);
+  // Only a poll that follows a poll waits: one that follows drawing is part of a frame's work.
+  const bool maySleep = pollPace_.PollMaySleep();
+  if (platform.keys().Empty() && maySleep) {
     // Nothing queued: sleep until a key, the next clock tick or the next refresh, whichever is
     // first. The game cannot tell this from a busy poll, and the processor stays idle.
     platform.ShowIfDue();
@@ -239,11 +534,13 @@ void Window::OnPoll(Platform& platform) {
     const double refresh = platform.NextRefreshAt() - platform.now();
     until = std::min(until, std::max(0.0, refresh));
     TakeEvents(platform, until);
+    WaitWhilePaused(platform);
   }
   platform.CatchUpTo(RealElapsed());
 }
 
 void Window::OnTimeAdvanced(Platform& platform) {
+  pollPace_.NoteWork();
   // Modelled time runs ahead of real time while the game draws and counts; sleep it off once
   // there is enough of it to notice.
   constexpr double kSleepThreshold = 0.004;
@@ -251,18 +548,51 @@ void Window::OnTimeAdvanced(Platform& platform) {
   if (ahead < kSleepThreshold) return;
   while (ahead > 0.0005) {
     TakeEvents(platform, ahead);
+    WaitWhilePaused(platform);
     if (StopSignalled()) platform.RequestStop();
+    if (closeAsked_ || StopSignalled()) return;
     ahead = platform.now() - RealElapsed();
   }
 }
 
 void Window::Show(const ShownPicture& picture, double) {
+  pollPace_.NoteWork();
   ComposeShownPicture(picture, shownAttributes_);
   shownPalette_ = picture.palette;
   havePicture_ = true;
   freshPicture_ = true;
   Render();
   freshPicture_ = false;
+}
+
+void Window::TakePadKeys(Platform& platform, const std::vector<PadKeyEvent>& events) {
+  for (const PadKeyEvent& key : events) {
+    if (key.down) {
+      PressKey(platform, key.source, key.gameKey);
+    } else {
+      ReleaseKey(key.source);
+    }
+  }
+}
+
+void Window::TakeScreenshot() {
+  // The picture as the standard window shows it: 4:3 at twice 640 x 480, or with square pixels
+  // twice 640 x 350.
+  const int width = 2 * 640;
+  const int height = options_.squarePixels ? 2 * kScreenHeight : 2 * 480;
+  window_support::ScreenshotResult result{false, "no picture shown yet"};
+  if (havePicture_) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    SoftwareScaler scaler;
+    scaler.Draw(shownAttributes_.data(), ArgbColours(shownPalette_), reinterpret_cast<std::uint8_t*>(pixels.data()),
+                width * 4, width, height);
+    result = window_support::SaveScreenshot(pixels.data(), width, height);
+  }
+  sdl_->titleNote = (result.saved ? "Screenshot saved: " : "Screenshot failed: ") + result.text;
+  constexpr auto kNoteShown = std::chrono::seconds(2);
+  sdl_->titleNoteUntil = std::chrono::steady_clock::now() + kNoteShown;
+  if (!result.saved) std::cerr << "flightsim: " << sdl_->titleNote << '\n';
+  SetTitle();
 }
 
 void Window::ToggleFullscreen() {

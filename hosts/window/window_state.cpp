@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "hosts/window/replace_file.hpp"
+#include "hosts/common/atomic_file.hpp"
 
 namespace window_support {
 
@@ -82,7 +82,9 @@ std::optional<std::string> SaveWindowState(const std::filesystem::path& file, co
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) return "cannot create " + file.parent_path().string() + ": " + error.message();
   }
-  return ReplaceFileContents(file, SerialiseWindowState(state));
+  const std::string failure = platform::WriteFileAtomically(file.string(), SerialiseWindowState(state));
+  if (failure.empty()) return std::nullopt;
+  return "cannot write " + file.string() + ": " + failure;
 }
 
 }  // namespace window_support

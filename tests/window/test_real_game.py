@@ -27,7 +27,7 @@ TOLERANCE = 300
 
 
 def run(*args):
-    return subprocess.run(list(args), capture_output=True, text=True)
+    return subprocess.run(list(args), capture_output=True, text=True, timeout=60)
 
 
 def harness_pictures():
@@ -78,10 +78,11 @@ try:
     game = Game(display, FLIGHTSIM, "--scale", "1")
     time.sleep(1.0)
     window_menu = os.path.join(work, "window-menu.png")
-    # Any key ends the title. On a loaded machine the very first key sent to a new window has been
-    # seen to go missing, so the key is sent again (a key at the menu only redraws it) if the menu
-    # has not come.
-    for attempt in range(3):
+    # Any key ends the title, but a key pressed during the banner's hold or flash is read only when
+    # the flash is over, up to about 4 s later (longer on a loaded machine); and on a loaded
+    # machine the very first key sent to a new window has been seen to go missing. So the key is
+    # sent again (a key at the menu only redraws it) until the menu has come, for up to 8 tries.
+    for attempt in range(8):
         game.keys("a")
         time.sleep(0.8)
         game.screenshot(window_menu)
@@ -94,10 +95,13 @@ try:
     check(menu_difference <= TOLERANCE, f"the menu as the harness shows it: {menu_difference} pixels differ")
 
     game.keys("2")
-    time.sleep(0.8)
     window_help = os.path.join(work, "window-help.png")
-    game.screenshot(window_help)
-    help_difference = differing_pixels(window_help, expected["help"])
+    for attempt in range(8):
+        time.sleep(0.8)
+        game.screenshot(window_help)
+        help_difference = differing_pixels(window_help, expected["help"])
+        if help_difference <= TOLERANCE:
+            break
     check(help_difference <= TOLERANCE, f"the help as the harness shows it: {help_difference} pixels differ")
     # Not a comparison that passes anything: the help screen is far from the menu.
     check(differing_pixels(window_help, expected["menu"]) > 10 * TOLERANCE, "the help screen is not the menu")
@@ -126,10 +130,14 @@ try:
     time.sleep(0.5)
     game.type("y")
     game.keys("Return")
-    time.sleep(0.8)
+    # On a loaded machine the way back takes longer: looked at again for a few seconds.
     back = os.path.join(work, "window-menu-again.png")
-    game.screenshot(back)
-    again = differing_pixels(back, expected["menu"])
+    for attempt in range(8):
+        time.sleep(0.8)
+        game.screenshot(back)
+        again = differing_pixels(back, expected["menu"])
+        if again <= TOLERANCE:
+            break
     check(again <= TOLERANCE, f"x and y lead back to the menu: {again} pixels differ from it")
     checks += 1
 

@@ -67,10 +67,12 @@ try:
     menu = harness_menu()
     for renderer in ("software", "opengl"):
         game = opened(Game(display, FLIGHTSIM, "--scale", "1", renderer=renderer))
-        # The menu: a still picture, drawn again only when the window asks. On a busy machine the
-        # first key to a new window is now and then lost, so it is sent again until the menu shows.
+        # The menu: a still picture, drawn again only when the window asks. A key pressed during the
+        # title's hold or flash is read only when the flash is over (up to about 4 s later), and on
+        # a busy machine the first key to a new window is now and then lost, so it is sent again
+        # until the menu shows.
         reference = os.path.join(work, f"{renderer}-menu.png")
-        for attempt in range(3):
+        for attempt in range(8):
             game.keys("a")
             settle(game)
             game.screenshot(reference)
@@ -120,7 +122,7 @@ try:
 
         # Started fullscreen: the same as a fullscreen asked for later.
         game = opened(Game(display, FLIGHTSIM, "--fullscreen", renderer=renderer))
-        for attempt in range(3):
+        for attempt in range(8):
             game.keys("a")
             settle(game)
             shot = os.path.join(work, f"{renderer}-started-fullscreen.png")

@@ -3,13 +3,21 @@ manager's close request (WM_DELETE_WINDOW), sent through Xlib since there is no 
 import ctypes
 import ctypes.util
 import os
+import re
 import select
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 TITLE = "Quernlok Software Flight Simulator"
+# No X tool is waited for longer than this: one that hangs fails the test with a message instead of
+# holding it until ctest's time limit kills it, output and all.
+TOOL_TIMEOUT = 60
+# ctest reads the output through a pipe: line by line, so a test that is killed still shows how far
+# it got.
+sys.stdout.reconfigure(line_buffering=True)
 
 
 class XClientMessageEvent(ctypes.Structure):
@@ -65,7 +73,13 @@ class Display:
         finally:
             os.close(read_end)
         self.name = f":{number}"
-        self.env = dict(os.environ, DISPLAY=self.name)
+        # The game's settings and remembered window live in folders of the test's own, so a test
+        # neither reads the player's files nor leaves any behind.
+        self.home = tempfile.mkdtemp(prefix="flightsim-window-home-")
+        self.config_home = os.path.join(self.home, "config")
+        self.state_home = os.path.join(self.home, "state")
+        self.env = dict(os.environ, DISPLAY=self.name, XDG_CONFIG_HOME=self.config_home,
+                        XDG_STATE_HOME=self.state_home, XDG_PICTURES_DIR=os.path.join(self.home, "pictures"))
 
     def _read_display_number(self, read_end, timeout):
         answer = b""
@@ -91,16 +105,21 @@ class Display:
 class Game:
     """flightsim in a window on the display."""
 
-    def __init__(self, display, flightsim, *args, renderer="software"):
+    def __init__(self, display, flightsim, *args, renderer="software", env=None):
+        """renderer None leaves SDL_RENDER_DRIVER unset, as a player's desktop does."""
         self.display = display
-        env = dict(display.env, SDL_RENDER_DRIVER=renderer)
+        env = dict(display.env, **(env or {}))
+        if renderer is None:
+            env.pop("SDL_RENDER_DRIVER", None)
+        else:
+            env["SDL_RENDER_DRIVER"] = renderer
         self.proc = subprocess.Popen([flightsim, *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.window = self._find_window()
 
     def _find_window(self, timeout=15):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            out = subprocess.run(["xdotool", "search", "--name", TITLE], env=self.display.env,
+            out = subprocess.run(["xdotool", "search", "--name", TITLE], env=self.display.env, timeout=TOOL_TIMEOUT,
                                  capture_output=True, text=True).stdout.split()
             if out:
                 return int(out[0])
@@ -112,15 +131,38 @@ class Game:
 
     def keys(self, *names, delay_ms=60):
         subprocess.run(["xdotool", "key", "--delay", str(delay_ms), "--window", str(self.window), *names],
-                       env=self.display.env, check=True)
+                       env=self.display.env, check=True, timeout=TOOL_TIMEOUT)
 
     def type(self, text):
         subprocess.run(["xdotool", "type", "--delay", "60", "--window", str(self.window), text],
-                       env=self.display.env, check=True)
+                       env=self.display.env, check=True, timeout=TOOL_TIMEOUT)
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", str(self.window), path], env=self.display.env, check=True,
+                       timeout=TOOL_TIMEOUT,
                        capture_output=True)
+
+    def geometry(self):
+        """(x, y, width, height) of the window on the screen."""
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(self.window)], env=self.display.env,
+                             capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def title(self):
+        return subprocess.run(["xdotool", "getwindowname", str(self.window)], env=self.display.env,
+                              capture_output=True, text=True).stdout.strip()
+
+    def end(self, sig=signal.SIGTERM):
+        """Ends the program with a signal; returns (status, standard error)."""
+        self.proc.send_signal(sig)
+        try:
+            _, err = self.proc.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            _, err = self.proc.communicate()
+            return None, err.decode(errors="replace")
+        return self.proc.returncode, err.decode(errors="replace")
 
     def close(self):
         close_window(self.display.name, self.window)
@@ -138,6 +180,41 @@ class Game:
             self.proc.wait()
             return None, timeout
         return status, time.time() - start
+
+
+GREEN = (0, 170, 0)  # the ground
+# The horizon falls by two picture rows across the picture for each degree of bank (the limit is 50).
+ROWS_PER_BANK = 2
+
+
+def first_green_row(path, x, height):
+    text = subprocess.run(["convert", path, "-crop", f"1x{height - 20}+{x}+20", "+repage", "-depth", "8", "txt:-"],
+                          capture_output=True, text=True).stdout
+    for m in re.finditer(r"^\d+,(\d+): \((\d+),(\d+),(\d+)", text, re.M):
+        colour = tuple(int(v) for v in m.groups()[1:])
+        if all(abs(c - w) <= 40 for c, w in zip(colour, GREEN)):
+            return int(m.group(1)) + 20
+    return None
+
+
+def bank_seen(game, work, size=(640, 480)):
+    """The bank a mission's picture in a window of `size` shows, from the horizon's slope; None
+    when no horizon is seen. The slope is the median of the slopes between columns, so an enemy
+    or a tracer over a few columns does not move it."""
+    width, height = size
+    # (looked at again for a while: enemy fire blanks and shakes the picture now and then)
+    for attempt in range(15):
+        shot = os.path.join(work, f"bank-{time.time():.3f}.png")
+        game.screenshot(shot)
+        rows = [(x, first_green_row(shot, x, height)) for x in range(4, width - 4, width // 20)]
+        rows = [(x, y) for x, y in rows if y is not None]
+        slopes = sorted((y2 - y1) / (x2 - x1) for i, (x1, y1) in enumerate(rows) for x2, y2 in rows[i + 1:])
+        if len(rows) >= 4:
+            slope = slopes[len(slopes) // 2]  # window rows per window column
+            drop = slope * (350 / height) * width  # picture rows across the picture
+            return drop / ROWS_PER_BANK
+        time.sleep(0.07)
+    return None
 
 
 def check(condition, message):

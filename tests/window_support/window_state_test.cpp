@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "hosts/window/replace_file.hpp"
 
 namespace window_support {
 namespace {
@@ -83,8 +82,9 @@ TEST_F(StateFolder, ReplaceOverwritesTheWholeFile) {
   std::filesystem::create_directories(folder_);
   const auto file = folder_ / "window.ini";
   std::ofstream(file) << std::string(5000, 'o');
-  ASSERT_EQ(ReplaceFileContents(file, "short\n"), std::nullopt);
-  EXPECT_EQ(ReadAll(file), "short\n");
+  const WindowState state{640, 480, 10, 20, false};
+  ASSERT_EQ(SaveWindowState(file, state), std::nullopt);
+  EXPECT_EQ(ReadAll(file), SerialiseWindowState(state));
 }
 
 TEST_F(StateFolder, FailureIsToldAndLeavesTheOldFileAndNoLitter) {
@@ -94,9 +94,9 @@ TEST_F(StateFolder, FailureIsToldAndLeavesTheOldFileAndNoLitter) {
   // A folder in the way of the rename fails even for root, after the temporary file was written.
   const auto blocked = folder_ / "blocked";
   std::filesystem::create_directories(blocked / "inside");
-  const auto failure = ReplaceFileContents(blocked, "new\n");
+  const auto failure = SaveWindowState(blocked, WindowState{640, 480, 0, 0, false});
   ASSERT_TRUE(failure.has_value());
-  EXPECT_NE(failure->find("cannot rename into " + blocked.string()), std::string::npos) << *failure;
+  EXPECT_NE(failure->find("cannot write " + blocked.string()), std::string::npos) << *failure;
   EXPECT_EQ(ReadAll(file), "old\n");
   int entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder_)) {

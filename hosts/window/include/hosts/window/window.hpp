@@ -5,9 +5,19 @@
 #include <cstdint>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/poll_pace.hpp"
+#include "hosts/window/test_gamepad.hpp"
+#include "hosts/window/window_state.hpp"
+#include "hosts/common/bindings.hpp"
+#include "hosts/common/gamepad.hpp"
 #include "platform/platform.hpp"
+#include "platform/typematic.hpp"
+
+struct SDL_KeyboardEvent;
 
 namespace platform {
 
@@ -15,6 +25,15 @@ struct WindowOptions {
   bool fullscreen = false;
   int scale = 0;  // 0: the default window size; N: N x 640 x 480
   bool squarePixels = false;
+  bool accelerated = false;  // the accelerated renderer; else the picture is drawn into the window's surface
+  bool verbose = false;
+  bool pauseWhenUnfocused = true;
+  TypematicSettings repeat;
+  // The window as the last run left it, when it is to be opened so again.
+  std::optional<window_support::WindowState> remembered;
+  std::optional<KeyBindings> keys;  // the defaults when not given
+  std::optional<PadBindings> pad;
+  std::string testGamepad;  // for the window tests: a virtual gamepad driven through this named pipe
 };
 
 class Window : public Backend {
@@ -33,6 +52,10 @@ class Window : public Backend {
   void OnTimeAdvanced(Platform& platform) override;
   void Show(const ShownPicture& picture, double now) override;
 
+  // The window as it is now, to be remembered for the next run: the windowed size and place
+  // (the one it goes back to, while in fullscreen) and whether it is fullscreen.
+  window_support::WindowState StateToRemember() const;
+
  private:
   struct Sdl;
   double RealElapsed() const;
@@ -44,10 +67,42 @@ class Window : public Backend {
   void RenderAccelerated();
   void ToggleFullscreen();
   bool HoldWindowSize();
+  void PlaceWindow(int& width, int& height);
+  bool Paused() const;
+  // While the window is unfocused or minimised the game stands still: this waits for it to come
+  // back (or for the program to be asked to end), and real time spent here is not the game's.
+  void WaitWhilePaused(Platform& platform);
+  void SetTitle();
+  std::int64_t RealNanoseconds() const;
+  // A key (or gamepad control) went down or up; `gameKey` is what the game gets for it.
+  void PressKey(Platform& platform, Typematic::KeyId id, const std::string& gameKey);
+  void ReleaseKey(Typematic::KeyId id);
+  void PushDueRepeats(Platform& platform);
+  void TakeKeyDown(Platform& platform, const SDL_KeyboardEvent& key);
+  void TakeText(Platform& platform, const char* text);
+  void TakeScreenshot();
+  void TakePadKeys(Platform& platform, const std::vector<PadKeyEvent>& events);
+  void UpdatePointer();
 
   std::unique_ptr<Sdl> sdl_;
+  std::unique_ptr<window_support::TestGamepad> testGamepad_;
   WindowOptions options_;
+  KeyBindings keyBindings_;
   std::chrono::steady_clock::time_point start_;
+  // Real time the game stood still while the window was away; the time of day leaves it out too.
+  double pausedSeconds_ = 0.0;
+  bool focused_ = true;
+  bool minimised_ = false;
+  bool closeAsked_ = false;
+  platform::PollPace pollPace_;
+  Typematic typematic_;
+  GamepadMapper gamepad_;
+  // What each held key gives the game, repeated as it was first given.
+  std::vector<std::pair<Typematic::KeyId, std::string>> heldKeys_;
+  // A printable key's character comes in the text event after its key-down.
+  std::optional<Typematic::KeyId> printableDown_;
+  // The desktop's own repeat of a key-down is dropped, and so is the text that follows it.
+  bool dropNextText_ = false;
   std::vector<std::uint8_t> shownAttributes_;
   std::array<int, 16> shownPalette_{};
   bool havePicture_ = false;

@@ -1,0 +1,21 @@
+#pragma once
+// F12's screenshot: what the window shows, as the player sees it at the standard size, saved as a
+// PNG file in the pictures folder. The game's own picture is only read.
+#include <cstdint>
+#include <string>
+
+namespace window_support {
+
+// The PNG file's bytes for `width` x `height` pixels of 0xAARRGGBB (the alpha is not kept).
+std::string EncodeRgbPng(const std::uint32_t* pixels, int width, int height);
+
+struct ScreenshotResult {
+  bool saved = false;
+  std::string text;  // the file's name when saved, else why it was not
+};
+
+// Writes the pixels as flightsim-YYYYMMDD-HHMMSS.png (-2, -3... for more in one second) in the
+// pictures folder, creating it when missing, the safe way.
+ScreenshotResult SaveScreenshot(const std::uint32_t* pixels, int width, int height);
+
+}  // namespace window_support

@@ -1,0 +1,95 @@
+#include "hosts/window/test_gamepad.hpp"
+
+#include <SDL.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+namespace window_support {
+
+TestGamepad::TestGamepad(const std::string& pipe) {
+  pipe_ = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (pipe_ < 0) throw std::runtime_error("cannot open the test gamepad's pipe " + pipe + ": " + std::strerror(errno));
+  Plug();
+}
+
+void TestGamepad::Play() {
+  char buffer[512];
+  for (ssize_t count; (count = ::read(pipe_, buffer, sizeof buffer)) > 0;) pending_.append(buffer, static_cast<std::size_t>(count));
+  for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+    const std::string line = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
+    Step(line);
+  }
+}
+
+void TestGamepad::Step(const std::string& line) {
+  std::istringstream words(line);
+  std::string kind, name, state;
+  int value = 0;
+  auto* joystick = static_cast<SDL_Joystick*>(joystick_);
+  words >> kind;
+  if (kind == "button" && words >> name >> state && (state == "down" || state == "up")) {
+    const int button = SDL_GameControllerGetButtonFromString(name.c_str());
+    if (button != SDL_CONTROLLER_BUTTON_INVALID) {
+      if (joystick) SDL_JoystickSetVirtualButton(joystick, button, state == "down" ? SDL_PRESSED : SDL_RELEASED);
+      return;
+    }
+  } else if (kind == "axis" && words >> name >> value) {
+    const int axis = SDL_GameControllerGetAxisFromString(name.c_str());
+    if (axis != SDL_CONTROLLER_AXIS_INVALID) {
+      if (joystick) SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value));
+      return;
+    }
+  } else if (kind == "plug") {
+    Plug();
+    return;
+  } else if (kind == "unplug") {
+    Unplug();
+    return;
+  } else if (kind.empty()) {
+    return;
+  }
+  throw std::runtime_error("not a test gamepad step: " + line);
+}
+
+TestGamepad::~TestGamepad() {
+  Unplug();
+  if (pipe_ >= 0) ::close(pipe_);
+}
+
+void TestGamepad::Plug() {
+  if (device_ >= 0) return;
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  // Every button and axis, in SDL's order: the joystick's button i is the controller's button i.
+  desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+  desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+  desc.name = "flightsim test gamepad";
+  device_ = SDL_JoystickAttachVirtualEx(&desc);
+  if (device_ < 0) throw std::runtime_error(std::string("cannot attach the test gamepad: ") + SDL_GetError());
+  joystick_ = SDL_JoystickOpen(device_);
+  if (!joystick_) throw std::runtime_error(std::string("cannot open the test gamepad: ") + SDL_GetError());
+  // A trigger at rest is at the joystick axis's least value (the game controller reads it as 0).
+  for (int trigger : {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT}) {
+    SDL_JoystickSetVirtualAxis(static_cast<SDL_Joystick*>(joystick_), trigger, SDL_JOYSTICK_AXIS_MIN);
+  }
+}
+
+void TestGamepad::Unplug() {
+  if (device_ < 0) return;
+  SDL_JoystickClose(static_cast<SDL_Joystick*>(joystick_));
+  SDL_JoystickDetachVirtual(device_);
+  joystick_ = nullptr;
+  device_ = -1;
+}
+
+}  // namespace window_support
