@@ -78,8 +78,11 @@ __attribute__((target("avx2"))) int BlendAcrossAvx2(const std::uint8_t* attribut
     for (int b = 0; b < 4; ++b) bytes[b][i] = static_cast<std::uint8_t>(colours[static_cast<std::size_t>(i)] >> (8 * b));
   }
   __m256i tables[4];
+  // A byte that all sixteen pixels share (the alpha or unused byte) blends to itself: not worked out.
+  bool same[4];
   for (int b = 0; b < 4; ++b) {
     tables[b] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes[b])));
+    same[b] = std::all_of(bytes[b], bytes[b] + 16, [&](std::uint8_t byte) { return byte == bytes[b][0]; });
   }
   const __m256i attributeBits = _mm256_set1_epi8(15);
   const __m256i zero = _mm256_setzero_si256();
@@ -99,6 +102,10 @@ __attribute__((target("avx2"))) int BlendAcrossAvx2(const std::uint8_t* attribut
     const __m256i takeHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.take + 16));
     __m256i channel[4];
     for (int b = 0; b < 4; ++b) {
+      if (same[b]) {
+        channel[b] = tables[b];  // every byte of it that one value
+        continue;
+      }
       const __m256i from = _mm256_shuffle_epi8(tables[b], first);
       const __m256i to = _mm256_shuffle_epi8(tables[b], second);
       const __m256i low = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(from, zero), keepLow),

@@ -153,13 +153,16 @@ TEST(SoftwareScaler, RandomPicturesMatchTheReferenceAtEverySize) {
   // columns are drawn many at a time and the right edge one at a time), and smaller than the
   // picture. Attributes carry stray high bits, which the colours ignore.
   std::mt19937 random(1234);
+  int sizeIndex = 0;
   for (auto [width, height] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1280, 700}, std::pair{1000, 750},
                                std::pair{1000, 700}, std::pair{641, 351}, std::pair{703, 401}, std::pair{1366, 768},
                                std::pair{1919, 1079}, std::pair{2999, 1641}, std::pair{333, 200}, std::pair{17, 9}}) {
     std::vector<std::uint8_t> picture(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
     for (auto& attribute : picture) attribute = static_cast<std::uint8_t>(random());
+    // Every byte of the colours random, or (as the window's own formats have) one byte shared.
+    const bool opaque = sizeIndex++ % 2 != 0;
     ColourTable colours{};
-    for (auto& colour : colours) colour = static_cast<std::uint32_t>(random());
+    for (auto& colour : colours) colour = static_cast<std::uint32_t>(random()) | (opaque ? 0xFF000000u : 0u);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height + 1, 0x12345678u);
     SoftwareScaler scaler;
     scaler.Draw(picture.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()), width * 4, width, height);
