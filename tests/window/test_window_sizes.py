@@ -43,6 +43,14 @@ def differing_pixels(shot, reference, size):
     return float(proc.stderr.split()[0])
 
 
+class PatientGame(Game):
+    """The game, whose window is looked for as long as any step here waits: a busy machine can
+    take many seconds to start it."""
+
+    def _find_window(self, timeout=WAIT_LIMIT):
+        return super()._find_window(timeout)
+
+
 def still_runs(game):
     check(game.proc.poll() is None, f"the program still runs: {game.proc.poll()} "
           + (game.proc.stderr.read().decode(errors='replace') if game.proc.poll() is not None else ""))
@@ -127,7 +135,7 @@ work = tempfile.mkdtemp(prefix="flightsim-window-")
 try:
     menu = harness_menu()
     for renderer in ("software", "opengl"):
-        game = opened(Game(display, FLIGHTSIM, "--scale", "1", renderer=renderer))
+        game = opened(PatientGame(display, FLIGHTSIM, "--scale", "1", renderer=renderer))
         # The menu: a still picture, drawn again only when the window asks.
         reference = os.path.join(work, f"{renderer}-menu.png")
         differ = menu_after_key(game, reference, menu, 300)
@@ -183,7 +191,7 @@ try:
         checks += 1
 
         # Started fullscreen: the same as a fullscreen asked for later.
-        game = opened(Game(display, FLIGHTSIM, "--fullscreen", renderer=renderer))
+        game = opened(PatientGame(display, FLIGHTSIM, "--fullscreen", renderer=renderer))
         shot = os.path.join(work, f"{renderer}-started-fullscreen.png")
         menu_after_key(game, shot, menu, 600)
         now = wait_for(game, lambda: geometry(display, game.window), lambda now: now == DISPLAY_SIZE, "fullscreen")
