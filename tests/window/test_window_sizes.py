@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from xwindow import Display, Game, check  # noqa: E402
+from xwindow import TITLE, Display, Game, check  # noqa: E402
 
 FLIGHTSIM = sys.argv[1]
 DISPLAY_SIZE = (1600, 1200)
@@ -48,7 +48,23 @@ class PatientGame(Game):
     take many seconds to start it."""
 
     def _find_window(self, timeout=WAIT_LIMIT):
-        return super()._find_window(timeout)
+        try:
+            return super()._find_window(timeout)
+        except RuntimeError:
+            # What there is to see of a window that never came.
+            search = subprocess.run(["xdotool", "search", "--name", TITLE], env=self.display.env,
+                                    capture_output=True, text=True)
+            tree = subprocess.run(["xwininfo", "-root", "-children"], env=self.display.env, capture_output=True,
+                                  text=True)
+            state = open(f"/proc/{self.proc.pid}/stat").read().split()[2] if self.proc.poll() is None else "ended"
+            wchan = open(f"/proc/{self.proc.pid}/wchan").read() if self.proc.poll() is None else ""
+            sockets = subprocess.run(["ss", "-xp"], capture_output=True, text=True).stdout
+            print(f"no window on {self.display.name} (X server {'runs' if self.display.proc.poll() is None else 'ended'}): "
+                  f"program state {state} in {wchan!r}; search {search.returncode} {search.stdout!r} "
+                  f"{search.stderr!r}; windows:\n{tree.stdout}{tree.stderr}\n"
+                  + "\n".join(line for line in sockets.splitlines() if f"pid={self.proc.pid}," in line
+                               or f"pid={self.display.proc.pid}," in line))
+            raise
 
 
 def still_runs(game):
