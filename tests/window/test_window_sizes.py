@@ -146,6 +146,9 @@ def harness_menu():
     return shot
 
 
+# Left to choose, SDL falls back to a driver with no window when it cannot reach the X server, and
+# the game then runs on unseen: here it is to end at once with SDL's reason instead.
+os.environ["SDL_VIDEODRIVER"] = "x11"
 display = Display(f"{DISPLAY_SIZE[0]}x{DISPLAY_SIZE[1]}x24")
 work = tempfile.mkdtemp(prefix="flightsim-window-")
 try:
