@@ -65,6 +65,76 @@ __attribute__((target("ssse3"))) int GatherFours(const std::uint32_t* source, co
   return static_cast<int>(4 * count);
 }
 
+// A picture row blended across, thirty-two columns at a time, straight from its attributes: each
+// half's columns pick their two attributes out of sixteen with one shuffle each, each byte of the
+// two pixels is a 16-entry table looked up by one shuffle, and each channel is blended in 16-bit
+// lanes with its columns' own weights (the same sums as BlendBytesEach), then the channels are
+// interleaved into pixels. Returns the columns drawn.
+template <typename ThirtyTwo>
+__attribute__((target("avx2"))) int BlendAcrossAvx2(const std::uint8_t* attributes, const ColourTable& colours,
+                                                    const ThirtyTwo* blocks, std::size_t count, std::uint32_t* out) {
+  alignas(16) std::uint8_t bytes[4][16];
+  for (int i = 0; i < 16; ++i) {
+    for (int b = 0; b < 4; ++b) bytes[b][i] = static_cast<std::uint8_t>(colours[static_cast<std::size_t>(i)] >> (8 * b));
+  }
+  __m256i tables[4];
+  // A byte that all sixteen pixels share (the alpha or unused byte) blends to itself: not worked out.
+  bool same[4];
+  for (int b = 0; b < 4; ++b) {
+    tables[b] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes[b])));
+    same[b] = std::all_of(bytes[b], bytes[b] + 16, [&](std::uint8_t byte) { return byte == bytes[b][0]; });
+  }
+  const __m256i attributeBits = _mm256_set1_epi8(15);
+  const __m256i zero = _mm256_setzero_si256();
+  for (std::size_t i = 0; i < count; ++i) {
+    const ThirtyTwo& block = blocks[i];
+    const __m256i window = _mm256_and_si256(
+        _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(attributes + block.base[0]))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(attributes + block.base[1])), 1),
+        attributeBits);
+    const __m256i first = _mm256_shuffle_epi8(window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.firstAt)));
+    const __m256i second =
+        _mm256_shuffle_epi8(window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.secondAt)));
+    const __m256i keepLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.keep));
+    const __m256i keepHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.keep + 16));
+    const __m256i takeLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.take));
+    const __m256i takeHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.take + 16));
+    __m256i channel[4];
+    for (int b = 0; b < 4; ++b) {
+      if (same[b]) {
+        channel[b] = tables[b];  // every byte of it that one value
+        continue;
+      }
+      const __m256i from = _mm256_shuffle_epi8(tables[b], first);
+      const __m256i to = _mm256_shuffle_epi8(tables[b], second);
+      const __m256i low = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(from, zero), keepLow),
+                                                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(to, zero), takeLow)),
+                                            8);
+      const __m256i high =
+          _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(from, zero), keepHigh),
+                                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(to, zero), takeHigh)),
+                            8);
+      channel[b] = _mm256_packus_epi16(low, high);
+    }
+    // A pixel's bytes in memory order; each 128-bit lane holds its own sixteen columns.
+    const __m256i low01 = _mm256_unpacklo_epi8(channel[0], channel[1]);
+    const __m256i high01 = _mm256_unpackhi_epi8(channel[0], channel[1]);
+    const __m256i low23 = _mm256_unpacklo_epi8(channel[2], channel[3]);
+    const __m256i high23 = _mm256_unpackhi_epi8(channel[2], channel[3]);
+    const __m256i p0 = _mm256_unpacklo_epi16(low01, low23);    // columns 0-3 and 16-19
+    const __m256i p1 = _mm256_unpackhi_epi16(low01, low23);    // 4-7 and 20-23
+    const __m256i p2 = _mm256_unpacklo_epi16(high01, high23);  // 8-11 and 24-27
+    const __m256i p3 = _mm256_unpackhi_epi16(high01, high23);  // 12-15 and 28-31
+    __m256i* dst = reinterpret_cast<__m256i*>(out + 32 * i);
+    _mm256_storeu_si256(dst + 0, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(dst + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    _mm256_storeu_si256(dst + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(dst + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+  }
+  return static_cast<int>(32 * count);
+}
+
 bool HaveAvx2() {
   static const bool have = [] {
     __builtin_cpu_init();
@@ -125,6 +195,16 @@ void BlendBytesEach(const std::uint8_t* a, const std::uint8_t* b, const std::uin
   }
 #endif
   for (; i < count; ++i) out[i] = static_cast<std::uint8_t>((a[i] * (256u - take[i]) + b[i] * take[i]) >> 8);
+}
+
+// A pixel `weight`/256 of the way from a's to b's, each byte on its own (as BlendBytes).
+std::uint32_t BlendPixel(std::uint32_t a, std::uint32_t b, unsigned weight) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t from = a >> shift & 0xFF, to = b >> shift & 0xFF;
+    out |= ((from * (256 - weight) + to * weight) >> 8) << shift;
+  }
+  return out;
 }
 
 // Each of the picture row's pixels `factor` times over.
@@ -236,6 +316,30 @@ void SoftwareScaler::Prepare(int width, int height) {
       if (!within) break;  // the columns from here on (the right edge) one at a time
       fours_.push_back(four);
     }
+    thirtyTwos_.clear();
+    for (int x = 0; x + 32 <= width; x += 32) {
+      ThirtyTwoColumns block{};
+      bool within = true;
+      for (int half = 0; half < 2 && within; ++half) {
+        // The last sixteen of the picture's at the right edge, so the load stays inside the row.
+        const int base = std::min(columns_[static_cast<std::size_t>(x + 16 * half)].first, kScreenWidth - 16);
+        block.base[half] = base;
+        for (int k = 0; k < 16 && within; ++k) {
+          const int column = 16 * half + k;
+          const Sample& c = columns_[static_cast<std::size_t>(x + column)];
+          const int a = c.first - base, b = c.second - base;
+          within = a >= 0 && a < 16 && b >= 0 && b < 16;
+          block.firstAt[column] = static_cast<std::uint8_t>(a);
+          block.secondAt[column] = static_cast<std::uint8_t>(b);
+          // unpacklo takes each lane's first eight bytes, unpackhi its last eight.
+          const int lane = 8 * half + (k < 8 ? 0 : 16) + k % 8;
+          block.keep[lane] = static_cast<std::uint16_t>(256 - c.weight);
+          block.take[lane] = static_cast<std::uint16_t>(c.weight);
+        }
+      }
+      if (!within) break;
+      thirtyTwos_.push_back(block);
+    }
   }
   rows_.clear();
   for (int y = 0; y < height; ++y) {
@@ -257,6 +361,16 @@ const std::uint32_t* SoftwareScaler::Wide(const std::uint8_t* attributes, const 
     ConvertThroughColours(pictureRow, kScreenWidth, colours, row);
     return row;
   }
+#ifdef FLIGHTSIM_HAVE_AVX2_PATH
+  if (!wholeAcross_ && !thirtyTwos_.empty() && HaveAvx2()) {
+    int x = BlendAcrossAvx2(pictureRow, colours, thirtyTwos_.data(), thirtyTwos_.size(), row);
+    for (; x < width_; ++x) {
+      const Sample& c = columns_[static_cast<std::size_t>(x)];
+      row[x] = BlendPixel(colours[pictureRow[c.first] & 15u], colours[pictureRow[c.second] & 15u], c.weight);
+    }
+    return row;
+  }
+#endif
   ConvertThroughColours(pictureRow, kScreenWidth, colours, source_.data());
   const std::uint32_t* source = source_.data();
   if (wholeAcross_) {

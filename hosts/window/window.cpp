@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "hosts/window/input_names.hpp"
 #include "hosts/window/screenshot.hpp"
@@ -154,6 +155,15 @@ Window::Window(const WindowOptions& options)
   // 100 ms at start, some 90 MB of memory, and more processor time than the drawing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("cannot start SDL");
+  // With the display it was given out of reach, SDL falls back to a driver that shows nothing, and
+  // the game would run unseen, which looks like a hang. Only a driver asked for by name may be one.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && !SDL_getenv("SDL_VIDEODRIVER") &&
+      (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+    SDL_Quit();
+    throw std::runtime_error(
+        "cannot open a window: the display named by DISPLAY or WAYLAND_DISPLAY cannot be reached "
+        "(use --headless to play without a window)");
+  }
   // Gamepads are welcome but not needed: without the subsystem the keyboard still plays.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0 && options.verbose) {
     std::cerr << "flightsim: no gamepads: " << SDL_GetError() << '\n';

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "platform/screen.hpp"
@@ -117,6 +118,64 @@ TEST(SoftwareScaler, DrawsAgainOnlyTheRowsAChangedPictureRowFeeds) {
     scaler.Forget();
     EXPECT_EQ(scaler.Draw(after.data(), other, pixels, width * 4, width, height).at(0).count, height)
         << "a forgotten destination is drawn whole";
+  }
+}
+
+// What the scaler draws, one destination pixel at a time: each picture row repeated a whole number
+// of times across and down, then linear to the destination; a blend takes each byte of the two
+// pixels `weight`/256 of the way, rounding down, first across and then down.
+std::vector<std::uint32_t> ReferenceScale(const std::vector<std::uint8_t>& picture, const ColourTable& colours,
+                                          int width, int height) {
+  const int fx = (width + kScreenWidth - 1) / kScreenWidth, fy = (height + kScreenHeight - 1) / kScreenHeight;
+  auto blend = [](std::uint32_t a, std::uint32_t b, unsigned weight) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      out |= (((a >> shift & 0xFF) * (256 - weight) + (b >> shift & 0xFF) * weight) >> 8) << shift;
+    return out;
+  };
+  auto across = [&](int r, int x) {
+    const auto s = SoftwareScaler::SampleAt(x, kScreenWidth * fx, width);
+    const std::uint8_t* row = picture.data() + static_cast<std::size_t>(r) * kScreenWidth;
+    return blend(colours[row[s.first / fx] & 15], colours[row[s.second / fx] & 15], s.weight);
+  };
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const auto down = SoftwareScaler::SampleAt(y, kScreenHeight * fy, height);
+    const int r0 = down.first / fy, r1 = down.second / fy;
+    for (int x = 0; x < width; ++x)
+      out[static_cast<std::size_t>(y) * width + x] = blend(across(r0, x), across(r1, x), r0 == r1 ? 0 : down.weight);
+  }
+  return out;
+}
+
+TEST(SoftwareScaler, RandomPicturesMatchTheReferenceAtEverySize) {
+  // Whole factors, the sizes a window resized by hand comes to (blended across, where the
+  // columns are drawn many at a time and the right edge one at a time), and smaller than the
+  // picture. Attributes carry stray high bits, which the colours ignore.
+  std::mt19937 random(1234);
+  int sizeIndex = 0;
+  for (auto [width, height] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1280, 700}, std::pair{1000, 750},
+                               std::pair{1000, 700}, std::pair{641, 351}, std::pair{703, 401}, std::pair{1366, 768},
+                               std::pair{1919, 1079}, std::pair{2999, 1641}, std::pair{333, 200}, std::pair{17, 9}}) {
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+    for (auto& attribute : picture) attribute = static_cast<std::uint8_t>(random());
+    // Every byte of the colours random, or (as the window's own formats have) one byte shared.
+    const bool opaque = sizeIndex++ % 2 != 0;
+    ColourTable colours{};
+    for (auto& colour : colours) colour = static_cast<std::uint32_t>(random()) | (opaque ? 0xFF000000u : 0u);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height + 1, 0x12345678u);
+    SoftwareScaler scaler;
+    scaler.Draw(picture.data(), colours, reinterpret_cast<std::uint8_t*>(out.data()), width * 4, width, height);
+    EXPECT_EQ(out.back(), 0x12345678u) << "nothing written past the destination";
+    out.pop_back();
+    const auto reference = ReferenceScale(picture, colours, width, height);
+    std::size_t differing = 0, firstDiffering = out.size();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == reference[i]) continue;
+      if (differing++ == 0) firstDiffering = i;
+    }
+    EXPECT_EQ(differing, 0u) << width << 'x' << height << ", first at " << firstDiffering % width << ','
+                             << firstDiffering / width;
   }
 }
 

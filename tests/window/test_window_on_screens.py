@@ -31,6 +31,13 @@ proc = subprocess.run([FLIGHTSIM], env=dict(env, SDL_VIDEODRIVER="dummy-driver-t
 check(proc.returncode == 1 and "WAYLAND_DISPLAY" not in proc.stderr and "SDL" in proc.stderr,
       f"SDL_VIDEODRIVER set: SDL itself is asked, and its answer told: {proc.returncode} {proc.stderr!r}")
 checks += 1
+# A display named but out of reach: SDL would fall back to a driver that shows nothing.
+start = time.time()
+proc = subprocess.run([FLIGHTSIM], env=dict(env, DISPLAY=":987"), capture_output=True, text=True, timeout=10)
+seconds = time.time() - start
+check(proc.returncode == 1 and "cannot be reached" in proc.stderr and "--headless" in proc.stderr and seconds < 2.0,
+      f"display out of reach: told at once with status 1: {proc.returncode} {seconds:.2f} s {proc.stderr!r}")
+checks += 1
 
 # (screen, arguments, the window's expected size, whether a line about --scale is expected)
 CASES = [

@@ -54,6 +54,16 @@ class SoftwareScaler {
     alignas(16) std::uint8_t secondBytes[16];
   };
   std::vector<FourColumns> fours_;  // from the left, up to four columns that spread wider
+  // Thirty-two columns at a time straight from the picture's attributes, each half's sixteen
+  // columns within sixteen of the picture's: where those start, which of them each column's two
+  // attributes are, and the columns' weights in the order the 16-bit lanes hold them (columns
+  // 0-7 and 16-23, then 8-15 and 24-31).
+  struct ThirtyTwoColumns {
+    int base[2];
+    std::uint8_t firstAt[32], secondAt[32];
+    std::uint16_t keep[32], take[32];
+  };
+  std::vector<ThirtyTwoColumns> thirtyTwos_;  // from the left, up to the last whole thirty-two
   std::vector<Sample> rows_;     // per destination row, in picture rows
   std::vector<std::uint32_t> source_;  // one picture row through the colours
   std::vector<std::uint32_t> wide_;    // two picture rows scaled across
