@@ -5,11 +5,11 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <optional>
-#include <vector>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -156,12 +156,17 @@ int main(int argc, char** argv) {
   const window_support::Environment environment = window_support::ProcessEnvironment();
   const auto settingsPath = window_support::SettingsPath(environment);
   const auto statePath = window_support::WindowStatePath(environment);
-  app.footer("Files (the window only; --headless reads and writes neither):\n"
-             "  settings, read and never written: " + Shown(settingsPath) + "\n"
-             "    ($XDG_CONFIG_HOME/flightsim/settings.ini, ~/.config/flightsim/settings.ini when unset)\n"
-             "  the window as last left, written at each end: " + Shown(statePath) + "\n"
-             "    ($XDG_STATE_HOME/flightsim/window.ini, ~/.local/state/flightsim/window.ini when unset)\n"
-             "Options on the command line win over the settings and are not saved.");
+  app.footer(
+      "Files (the window only; --headless reads and writes neither):\n"
+      "  settings, read and never written: " +
+      Shown(settingsPath) +
+      "\n"
+      "    ($XDG_CONFIG_HOME/flightsim/settings.ini, ~/.config/flightsim/settings.ini when unset)\n"
+      "  the window as last left, written at each end: " +
+      Shown(statePath) +
+      "\n"
+      "    ($XDG_STATE_HOME/flightsim/window.ini, ~/.local/state/flightsim/window.ini when unset)\n"
+      "Options on the command line win over the settings and are not saved.");
 
   try {
     app.parse(argc, argv);
@@ -194,7 +199,8 @@ int main(int argc, char** argv) {
       if (!commandsFile.empty()) {
         file.open(commandsFile);
         if (!file) {
-          std::cerr << "flightsim: cannot read commands file '" << commandsFile << "': " << std::strerror(errno) << '\n';
+          std::cerr << "flightsim: cannot read commands file '" << commandsFile << "': " << std::strerror(errno)
+                    << '\n';
           return 2;
         }
         const int fd = open(commandsFile.c_str(), O_RDONLY | O_CLOEXEC);

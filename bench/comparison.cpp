@@ -30,8 +30,8 @@ class FastestReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Iteration) {
         if (!run.error_occurred && run.iterations > 0) {
           const double perIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
-          double& best = fastest_.try_emplace(run.run_name.function_name, std::numeric_limits<double>::infinity())
-                             .first->second;
+          double& best =
+              fastest_.try_emplace(run.run_name.function_name, std::numeric_limits<double>::infinity()).first->second;
           best = std::min(best, perIteration);
         }
         if (run.repetitions <= 1) shown.push_back(run);

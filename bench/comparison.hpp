@@ -12,9 +12,9 @@
 namespace bench {
 
 enum class Goal {
-  WithinTimesReference,   // ours / reference must not exceed the target
+  WithinTimesReference,      // ours / reference must not exceed the target
   TimesFasterThanReference,  // reference / ours must reach the target
-  WithinSeconds,          // ours alone must stay below the target (in seconds); no reference
+  WithinSeconds,             // ours alone must stay below the target (in seconds); no reference
 };
 
 struct Comparison {

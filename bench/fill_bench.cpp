@@ -149,19 +149,18 @@ int main(int argc, char** argv) {
   bench::Register("fill/full_screen/FloodFill", FullScreenFill)->UseManualTime();
   bench::Register("fill/full_screen/memset", FullScreenMemset)->UseManualTime();
   bench::Register("fill/ground/FloodFill", [](benchmark::State& s) { SpanFill(s, kGround); })->UseManualTime();
-  bench::Register("fill/ground/naive_queue", [](benchmark::State& s) { NaiveQueueFill(s, kGround); })
-      ->UseManualTime();
+  bench::Register("fill/ground/naive_queue", [](benchmark::State& s) { NaiveQueueFill(s, kGround); })->UseManualTime();
   bench::Register("fill/enemy_body/FloodFill", [](benchmark::State& s) { SpanFill(s, kBody); })->UseManualTime();
-  bench::Register("fill/enemy_body/naive_queue", [](benchmark::State& s) { NaiveQueueFill(s, kBody); })
-      ->UseManualTime();
-  return bench::RunAndCompare(
-      argc, argv,
-      {
-          {"full-screen flood fill vs memset", "fill/full_screen/FloodFill", "fill/full_screen/memset",
-           bench::Goal::WithinTimesReference, 5.0},
-          {"ground fill vs naive queue fill", "fill/ground/FloodFill", "fill/ground/naive_queue",
-           bench::Goal::TimesFasterThanReference, 5.0},
-          {"enemy body fill vs naive queue fill", "fill/enemy_body/FloodFill", "fill/enemy_body/naive_queue",
-           bench::Goal::TimesFasterThanReference, 5.0},
-      });
+  bench::Register("fill/enemy_body/naive_queue", [](benchmark::State& s) {
+    NaiveQueueFill(s, kBody);
+  })->UseManualTime();
+  return bench::RunAndCompare(argc, argv,
+                              {
+                                  {"full-screen flood fill vs memset", "fill/full_screen/FloodFill",
+                                   "fill/full_screen/memset", bench::Goal::WithinTimesReference, 5.0},
+                                  {"ground fill vs naive queue fill", "fill/ground/FloodFill",
+                                   "fill/ground/naive_queue", bench::Goal::TimesFasterThanReference, 5.0},
+                                  {"enemy body fill vs naive queue fill", "fill/enemy_body/FloodFill",
+                                   "fill/enemy_body/naive_queue", bench::Goal::TimesFasterThanReference, 5.0},
+                              });
 }

@@ -80,6 +80,5 @@ int main(int argc, char** argv) {
   bench::Register("frame/level15_30_enemies", WholeFrame)->UseManualTime();
   return bench::RunAndCompare(argc, argv,
                               {{"one frame's work, level 15, 30 enemies (10 in view, range 1-10)",
-                                "frame/level15_30_enemies", "", bench::Goal::WithinSeconds,
-                                kFrameBudgetSeconds}});
+                                "frame/level15_30_enemies", "", bench::Goal::WithinSeconds, kFrameBudgetSeconds}});
 }

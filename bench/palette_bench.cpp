@@ -12,8 +12,8 @@
 
 #include "bench/comparison.hpp"
 #include "hosts/window/argb.hpp"
-#include "platform/screen.hpp"
 #include "hosts/window/software_scaler.hpp"
+#include "platform/screen.hpp"
 
 namespace {
 
@@ -63,8 +63,7 @@ void Present(benchmark::State& state, int width, int height) {
   platform::SoftwareScaler scaler;
   for (auto _ : state) {
     scaler.Forget();
-    scaler.Draw(attributes.data(), colours, reinterpret_cast<std::uint8_t*>(window.data()), width * 4, width,
-                height);
+    scaler.Draw(attributes.data(), colours, reinterpret_cast<std::uint8_t*>(window.data()), width * 4, width, height);
     benchmark::DoNotOptimize(window.data());
     benchmark::ClobberMemory();
   }
@@ -93,9 +92,8 @@ int main(int argc, char** argv) {
     const std::string pixels = std::to_string(size.width) + "x" + std::to_string(size.height);
     const int width = size.width, height = size.height;
     bench::Register("present/" + pixels, [=](benchmark::State& state) { Present(state, width, height); });
-    bench::Register("present/memcpy_" + pixels, [=](benchmark::State& state) {
-      Copy(state, static_cast<std::size_t>(width) * height);
-    });
+    bench::Register("present/memcpy_" + pixels,
+                    [=](benchmark::State& state) { Copy(state, static_cast<std::size_t>(width) * height); });
     comparisons.push_back({"one picture into the window, " + pixels + " (" + size.label + ") vs memcpy of its pixels",
                            "present/" + pixels, "present/memcpy_" + pixels, bench::Goal::WithinTimesReference, 3.0});
   }

@@ -12,9 +12,9 @@
 namespace enemies {
 namespace {
 
+using platform::Point;
 using world::Enemy;
 using world::MissionState;
-using platform::Point;
 
 // Bearings lie on a circle of 0..120.
 constexpr int kBearingCircle = 120;

@@ -69,8 +69,12 @@ void DrawEnemies(world::GameContext& context) {
     const EnemyKind* kind = FindKind(enemy.status);
     if (!kind) continue;
     switch (kind->marking) {
-      case Marking::Rings: DrawRings(platform, centre, size); break;
-      case Marking::DiscAndHub: DrawDiscAndHub(platform, centre, size); break;
+      case Marking::Rings:
+        DrawRings(platform, centre, size);
+        break;
+      case Marking::DiscAndHub:
+        DrawDiscAndHub(platform, centre, size);
+        break;
     }
   }
 }

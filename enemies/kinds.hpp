@@ -17,8 +17,8 @@ struct EnemyKind {
 };
 
 inline constexpr std::array<EnemyKind, 2> kEnemyKinds = {{
-    {world::kRingedKind, 1.0f, 3.0f, Marking::Rings},      // yellow and red rings
-    {world::kDiscKind, 2.0f, 2.0f, Marking::DiscAndHub},   // a dark upper disc and a brown hub
+    {world::kRingedKind, 1.0f, 3.0f, Marking::Rings},     // yellow and red rings
+    {world::kDiscKind, 2.0f, 2.0f, Marking::DiscAndHub},  // a dark upper disc and a brown hub
 }};
 
 // The row of a status, or none for a status that is no kind (a destroyed enemy).

@@ -26,10 +26,10 @@ constexpr std::array<std::array<Point, 2>, 3> kScopeLines = {{
 constexpr Attribute kBlipColour = Attribute::kLightRed;
 
 struct Sector {
-  bool ahead;      // the window about the heading itself
-  int offset;      // otherwise the window about SectorCentre(offset)
-  Point base;      // the blip scatters about this point
-  int spread;      // the scatter is ⌊u × spread⌋ + least, in x and in y
+  bool ahead;  // the window about the heading itself
+  int offset;  // otherwise the window about SectorCentre(offset)
+  Point base;  // the blip scatters about this point
+  int spread;  // the scatter is ⌊u × spread⌋ + least, in x and in y
   int least;
 };
 // In the order they are tested. Bearings grow anticlockwise on the scope.

@@ -18,12 +18,12 @@ using world::AddWrapping;
 using world::Attribute;
 
 // --- HUD ---
-constexpr int kHudBlankWidth = 39;  // wipes the rest of a longer message from before
+constexpr int kHudBlankWidth = 39;             // wipes the rest of a longer message from before
 constexpr std::int16_t kMessageLifetime = 20;  // frames until an ageing message goes
 constexpr std::int16_t kNoMessageAgeing = -1;
 
 // --- Cockpit ---
-constexpr int kPastRightEdge = 640;  // one pixel past the right edge: lines across end there, clipped
+constexpr int kPastRightEdge = 640;          // one pixel past the right edge: lines across end there, clipped
 constexpr Point kGroundFillStart{320, 349};  // bottom centre, always below the horizon
 constexpr int kMarkerLineBottom = 400;
 constexpr Attribute kGround = Attribute::kGreen;
@@ -53,7 +53,7 @@ constexpr std::int16_t kHorizonYHighest = 340;
 constexpr std::int16_t kHorizonYLowest = 10;
 constexpr std::int16_t kHeadingLowest = 0;
 constexpr std::int16_t kHeadingHighest = 120;
-constexpr std::int16_t kBankTurnThreshold = 5;  // a bank beyond this turns the plane
+constexpr std::int16_t kBankTurnThreshold = 5;     // a bank beyond this turns the plane
 constexpr std::int16_t kTurnTicksBeforeAStep = 2;  // turnTicks above this turns one heading unit
 constexpr std::int16_t kBankLimit = 50;
 constexpr std::int16_t kDriftLimit = 1;
@@ -67,8 +67,12 @@ char ArrowScanCode(const std::string& key) {
 
 void ApplyArrowKey(world::MissionState& mission) {
   switch (ArrowScanCode(mission.frameKey)) {
-    case platform::scan::kUp: AddWrapping(mission.horizonY, -kPitchStep); break;
-    case platform::scan::kDown: AddWrapping(mission.horizonY, kPitchStep); break;
+    case platform::scan::kUp:
+      AddWrapping(mission.horizonY, -kPitchStep);
+      break;
+    case platform::scan::kDown:
+      AddWrapping(mission.horizonY, kPitchStep);
+      break;
     case platform::scan::kRight:
       AddWrapping(mission.planeVelX, -1);
       AddWrapping(mission.bank, -kBankStep);
@@ -77,7 +81,8 @@ void ApplyArrowKey(world::MissionState& mission) {
       AddWrapping(mission.planeVelX, 1);
       AddWrapping(mission.bank, kBankStep);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

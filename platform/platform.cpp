@@ -89,7 +89,6 @@ void Platform::AdvanceTime(double seconds) { Charge(seconds); }
 
 void Platform::CatchUpTo(double seconds) { nowNs_ = std::max(nowNs_, ToNanoseconds(seconds)); }
 
-
 // --- The screen ---
 
 void Platform::OpenScreen() {

@@ -15,8 +15,7 @@ void RandomGenerator::Reseed(float clockSeconds) {
 }
 
 float RandomGenerator::Draw() {
-  seed_ = static_cast<std::uint32_t>(
-      (static_cast<std::uint64_t>(seed_) * kMultiplier + kIncrement) % kModulus);
+  seed_ = static_cast<std::uint32_t>((static_cast<std::uint64_t>(seed_) * kMultiplier + kIncrement) % kModulus);
   return static_cast<float>(seed_) / static_cast<float>(kModulus);
 }
 

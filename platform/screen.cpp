@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,7 +36,8 @@ int FindOtherColour(const std::uint8_t* row, int from, int to, std::uint8_t colo
     std::memcpy(&eight, row + x, sizeof eight);
     const std::uint64_t differs = eight ^ same;
     if (differs != 0) {
-      const int bit = std::endian::native == std::endian::little ? std::countr_zero(differs) : std::countl_zero(differs);
+      const int bit =
+          std::endian::native == std::endian::little ? std::countr_zero(differs) : std::countl_zero(differs);
       return x + bit / 8;
     }
   }

@@ -1,7 +1,7 @@
 // The shake of the shown picture: a sweep of the preset row scan register, which moves where the
 // display adapter starts showing the picture, then the register back at 0.
-#include "world/effects.hpp"
 #include "platform/crtc.hpp"
+#include "world/effects.hpp"
 
 namespace world {
 

@@ -18,14 +18,12 @@ EM_JS(double, flightsim_page_time_of_day, (), {
 });
 EM_JS(int, flightsim_page_paused, (), { return Module["flightsimPage"].paused() ? 1 : 0; });
 EM_JS(void, flightsim_page_typing, (int typing), { Module["flightsimPage"].typing(!!typing); });
-EM_JS(void, flightsim_page_present, (const void* rgba, const void* attributes), {
-  Module["flightsimPage"].present(rgba, attributes);
-});
+EM_JS(void, flightsim_page_present, (const void* rgba, const void* attributes),
+      { Module["flightsimPage"].present(rgba, attributes); });
 // Resumes after `ms` milliseconds, or earlier when the page hands over a key or comes back from a
 // pause; `ms` < 0 waits for one of those alone.
-EM_JS(void, flightsim_page_wait, (double ms), {
-  Asyncify.handleSleep(function(wakeUp) { Module["flightsimPage"].wait(ms, wakeUp); });
-});
+EM_JS(void, flightsim_page_wait, (double ms),
+      { Asyncify.handleSleep(function(wakeUp) { Module["flightsimPage"].wait(ms, wakeUp); }); });
 
 extern "C" {
 // The page hands a key over: `character`, or an extended key (character 0) with its scan code.

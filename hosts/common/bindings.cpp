@@ -18,12 +18,32 @@ constexpr std::array<std::string_view, kActionCount> kActionNames = {
 using DefaultNames = std::array<std::array<std::string_view, 2>, kActionCount>;
 
 constexpr DefaultNames kDefaultKeyNames = {{
-    {"Up"}, {"Down"}, {"Left"}, {"Right"}, {"Space"}, {"L"}, {"P"}, {"X"}, {"_"}, {"1"}, {"2"}, {"3"},
+    {"Up"},
+    {"Down"},
+    {"Left"},
+    {"Right"},
+    {"Space"},
+    {"L"},
+    {"P"},
+    {"X"},
+    {"_"},
+    {"1"},
+    {"2"},
+    {"3"},
 }};
 constexpr DefaultNames kDefaultPadNames = {{
-    {"dpup"}, {"dpdown"}, {"dpleft"}, {"dpright"}, {"a", "righttrigger"}, {"x"}, {"start"}, {"back"},
+    {"dpup"},
+    {"dpdown"},
+    {"dpleft"},
+    {"dpright"},
+    {"a", "righttrigger"},
+    {"x"},
+    {"start"},
+    {"back"},
     {},  // freeze: no button, a gamepad player pauses instead
-    {"leftshoulder"}, {"rightshoulder"}, {"lefttrigger"},
+    {"leftshoulder"},
+    {"rightshoulder"},
+    {"lefttrigger"},
 }};
 
 std::string_view Trim(std::string_view text) {
@@ -111,12 +131,12 @@ void Parse(const std::vector<BindingEntry>& entries, const Lookup<Control>& look
   for (const auto& entry : entries) {
     const auto action = ActionFromName(Trim(entry.action));
     if (!action) {
-      warnings.push_back({entry.line, "unknown action " + Quoted(Trim(entry.action)) + " (the actions are " +
-                                          ActionList() + ")"});
+      warnings.push_back(
+          {entry.line, "unknown action " + Quoted(Trim(entry.action)) + " (the actions are " + ActionList() + ")"});
       continue;
     }
-    const auto earlier = std::find_if(proposals.begin(), proposals.end(),
-                                      [&](const auto& p) { return p.action == *action; });
+    const auto earlier =
+        std::find_if(proposals.begin(), proposals.end(), [&](const auto& p) { return p.action == *action; });
     if (earlier != proposals.end()) {
       warnings.push_back({entry.line, std::string(ActionName(*action)) + " is already given on line " +
                                           std::to_string(earlier->line) + "; this line is ignored"});
@@ -124,8 +144,8 @@ void Parse(const std::vector<BindingEntry>& entries, const Lookup<Control>& look
     }
     auto read = ReadLine(entry, *action, lookup, reserved, what);
     if (auto* problem = std::get_if<std::string>(&read)) {
-      warnings.push_back({entry.line, *problem + "; " + std::string(ActionName(*action)) + " keeps its " +
-                                          std::string(what) + "s"});
+      warnings.push_back(
+          {entry.line, *problem + "; " + std::string(ActionName(*action)) + " keeps its " + std::string(what) + "s"});
       continue;
     }
     proposals.push_back(std::move(std::get<Proposal<Control>>(read)));
@@ -157,8 +177,8 @@ void Parse(const std::vector<BindingEntry>& entries, const Lookup<Control>& look
           const bool mineYields = !otherLine || otherLine->line < mine.line;
           Proposal<Control>& loser = mineYields ? mine : *otherLine;
           const Action keeper = mineYields ? other : mine.action;
-          const std::string where = !otherLine ? "by default"
-                                               : "on line " + std::to_string(mineYields ? otherLine->line : mine.line);
+          const std::string where =
+              !otherLine ? "by default" : "on line " + std::to_string(mineYields ? otherLine->line : mine.line);
           const auto at = std::find(loser.controls.begin(), loser.controls.end(), mine.controls[i]);
           const std::string& name = loser.names[static_cast<std::size_t>(at - loser.controls.begin())];
           warnings.push_back({loser.line, Quoted(name) + " is already " + std::string(ActionName(keeper)) + "'s " +
@@ -180,8 +200,8 @@ void Parse(const std::vector<BindingEntry>& entries, const Lookup<Control>& look
 }
 
 template <typename Control>
-std::vector<std::pair<Control, std::string>> Reserved(const Lookup<Control>& lookup,
-                                                      const std::vector<std::pair<std::string_view, std::string>>& table) {
+std::vector<std::pair<Control, std::string>> Reserved(
+    const Lookup<Control>& lookup, const std::vector<std::pair<std::string_view, std::string>>& table) {
   std::vector<std::pair<Control, std::string>> reserved;
   for (const auto& [name, why] : table) {
     if (const auto control = lookup(name)) reserved.emplace_back(*control, why);
@@ -203,18 +223,30 @@ std::optional<Action> ActionFromName(std::string_view name) {
 
 std::string ActionKey(Action action) {
   switch (action) {
-    case Action::Up: return ExtendedKey(scan::kUp);
-    case Action::Down: return ExtendedKey(scan::kDown);
-    case Action::Left: return ExtendedKey(scan::kLeft);
-    case Action::Right: return ExtendedKey(scan::kRight);
-    case Action::Fire: return " ";
-    case Action::Autolevel: return "l";
-    case Action::Pause: return "p";
-    case Action::Quit: return "x";
-    case Action::Freeze: return "_";
-    case Action::Menu1: return "1";
-    case Action::Menu2: return "2";
-    case Action::Menu3: return "3";
+    case Action::Up:
+      return ExtendedKey(scan::kUp);
+    case Action::Down:
+      return ExtendedKey(scan::kDown);
+    case Action::Left:
+      return ExtendedKey(scan::kLeft);
+    case Action::Right:
+      return ExtendedKey(scan::kRight);
+    case Action::Fire:
+      return " ";
+    case Action::Autolevel:
+      return "l";
+    case Action::Pause:
+      return "p";
+    case Action::Quit:
+      return "x";
+    case Action::Freeze:
+      return "_";
+    case Action::Menu1:
+      return "1";
+    case Action::Menu2:
+      return "2";
+    case Action::Menu3:
+      return "3";
   }
   return {};
 }
@@ -251,7 +283,9 @@ KeyBindings DefaultKeyBindings(const InputNames& names) {
   return bindings;
 }
 
-PadBindings DefaultPadBindings(const InputNames& names) { return Defaults<PadControl>(kDefaultPadNames, names.padControl); }
+PadBindings DefaultPadBindings(const InputNames& names) {
+  return Defaults<PadControl>(kDefaultPadNames, names.padControl);
+}
 
 KeyBindingResult ParseKeyBindings(const std::vector<BindingEntry>& entries, const InputNames& names) {
   KeyBindingResult result{DefaultKeyBindings(names), {}};
@@ -262,9 +296,10 @@ KeyBindingResult ParseKeyBindings(const std::vector<BindingEntry>& entries, cons
 
 PadBindingResult ParsePadBindings(const std::vector<BindingEntry>& entries, const InputNames& names) {
   PadBindingResult result{DefaultPadBindings(names), {}};
-  Parse<PadControl>(entries, names.padControl,
-                    Reserved<PadControl>(names.padControl, {{"b", "B types the answer n"}, {"y", "Y types the answer y"}}),
-                    "button", result.bindings, result.warnings);
+  Parse<PadControl>(
+      entries, names.padControl,
+      Reserved<PadControl>(names.padControl, {{"b", "B types the answer n"}, {"y", "Y types the answer y"}}), "button",
+      result.bindings, result.warnings);
   return result;
 }
 

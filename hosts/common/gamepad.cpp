@@ -92,8 +92,8 @@ std::vector<PadKeyEvent> GamepadMapper::Axis(int axis, int value, bool typingLin
     key = KeyFor({PadControl::Kind::Trigger, axis}, typingLine);
   } else if (!typingLine) {
     // Pushed forward, the stick is the up arrow, as a control column dives.
-    const Action action = axis == stickX_ ? (now < 0 ? Action::Left : Action::Right)
-                                          : (now < 0 ? Action::Up : Action::Down);
+    const Action action =
+        axis == stickX_ ? (now < 0 ? Action::Left : Action::Right) : (now < 0 ? Action::Up : Action::Down);
     key = ActionKey(action);
   }
   Press(AxisSource(axis, now), std::move(key), events);

@@ -35,8 +35,7 @@ std::string EncodePalettePng(const std::uint8_t* attributes, int width, int heig
   {
     png_set_write_fn(png, &bytes, AppendToString, FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color entries[16];
     for (int i = 0; i < 16; ++i) entries[i] = {colours[i].r, colours[i].g, colours[i].b};
     png_set_PLTE(png, info, entries, 16);

@@ -203,7 +203,6 @@ long Harness::TakeDroppedRepeats() {
   return dropped;
 }
 
-
 void Harness::AnswerKeys(long dropped) {
   // The key buffer holds 15 keys, as the PC's did; what does not fit is dropped, and said so.
   if (dropped > 0) {

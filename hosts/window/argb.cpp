@@ -14,8 +14,7 @@ namespace {
 
 // Two attributes at a time through a table of every pair: half the lookups and stores of one
 // at a time.
-void ConvertByPairs(const std::uint8_t* attributes, std::size_t count, const ColourTable& colours,
-                    std::uint32_t* out) {
+void ConvertByPairs(const std::uint8_t* attributes, std::size_t count, const ColourTable& colours, std::uint32_t* out) {
   std::uint64_t pairs[256];
   for (unsigned high = 0; high < 16; ++high) {
     for (unsigned low = 0; low < 16; ++low) {
@@ -36,7 +35,7 @@ void ConvertByPairs(const std::uint8_t* attributes, std::size_t count, const Col
 // Sixteen attributes at a time: each byte of the pixels is a 16-entry table, which one shuffle
 // looks up for all sixteen, and the four bytes are interleaved into pixels.
 __attribute__((target("ssse3"))) void ConvertBySixteens(const std::uint8_t* attributes, std::size_t count,
-                                                         const ColourTable& colours, std::uint32_t* out) {
+                                                        const ColourTable& colours, std::uint32_t* out) {
   alignas(16) std::uint8_t bytes[4][16];
   for (int i = 0; i < 16; ++i) {
     for (int b = 0; b < 4; ++b) bytes[b][i] = static_cast<std::uint8_t>(colours[i] >> (8 * b));
@@ -48,8 +47,7 @@ __attribute__((target("ssse3"))) void ConvertBySixteens(const std::uint8_t* attr
   const __m128i attributeBits = _mm_set1_epi8(15);
   std::size_t i = 0;
   for (; i + 16 <= count; i += 16) {
-    const __m128i a =
-        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(attributes + i)), attributeBits);
+    const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(attributes + i)), attributeBits);
     const __m128i b0 = _mm_shuffle_epi8(table0, a);
     const __m128i b1 = _mm_shuffle_epi8(table1, a);
     const __m128i b2 = _mm_shuffle_epi8(table2, a);

@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#include "hosts/common/atomic_file.hpp"
 #include "hosts/window/screenshot_name.hpp"
 #include "hosts/window/xdg_paths.hpp"
-#include "hosts/common/atomic_file.hpp"
 
 namespace window_support {
 

@@ -48,8 +48,8 @@ Problem ReadBool(std::string_view name, std::string_view value, bool& into) {
   return std::string(name) + " = '" + std::string(value) + "' is not true or false";
 }
 
-Problem ReadNumber(std::string_view name, std::string_view value, double lowest, double highest,
-                   std::string_view unit, double& into) {
+Problem ReadNumber(std::string_view name, std::string_view value, double lowest, double highest, std::string_view unit,
+                   double& into) {
   double number = 0.0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
@@ -140,7 +140,7 @@ std::vector<std::string> SplitNames(std::string_view value) {
 struct Parse {
   std::vector<std::string_view> lines;
   std::size_t nextLine = 0;
-  std::vector<bool> handled;  // inih took a setting from this line
+  std::vector<bool> handled;     // inih took a setting from this line
   std::vector<bool> unreadable;  // too long for inih, or with a NUL in it
   Settings settings;
   std::vector<std::pair<int, std::string>> warnings;  // by line number
@@ -236,9 +236,12 @@ void CheckOtherLines(Parse& parse) {
 
 std::string_view RendererSettingName(RendererSetting renderer) {
   switch (renderer) {
-    case RendererSetting::kAuto: return "auto";
-    case RendererSetting::kSoftware: return "software";
-    case RendererSetting::kAccelerated: return "accelerated";
+    case RendererSetting::kAuto:
+      return "auto";
+    case RendererSetting::kSoftware:
+      return "software";
+    case RendererSetting::kAccelerated:
+      return "accelerated";
   }
   return "auto";
 }
@@ -261,8 +264,9 @@ LoadedSettings ParseSettings(std::string_view text, const std::string& fileName)
 
 LoadedSettings LoadSettings(const std::filesystem::path& file) {
   const auto unreadable = [&](int error) {
-    return LoadedSettings{Settings{}, {file.string() + ": cannot be read (" + std::strerror(error) +
-                                       "); using the defaults for every setting"}};
+    return LoadedSettings{
+        Settings{},
+        {file.string() + ": cannot be read (" + std::strerror(error) + "); using the defaults for every setting"}};
   };
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"), std::fclose);
   if (!stream) {
@@ -277,8 +281,9 @@ LoadedSettings LoadSettings(const std::filesystem::path& file) {
   while ((got = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0) {
     text.append(buffer, got);
     if (text.size() > kLargestFile) {
-      return LoadedSettings{Settings{}, {file.string() + ": is larger than a settings file can be (1 MiB); "
-                                                         "using the defaults for every setting"}};
+      return LoadedSettings{Settings{},
+                            {file.string() + ": is larger than a settings file can be (1 MiB); "
+                                             "using the defaults for every setting"}};
     }
   }
   if (std::ferror(stream.get())) return unreadable(errno);

@@ -27,14 +27,12 @@ __attribute__((target("avx2"))) int BlendBytesAvx2(const std::uint8_t* a, const 
   for (; i + 32 <= count; i += 32) {
     const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
     const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-    const __m256i low =
-        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), keep),
-                                           _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), take)),
-                          8);
-    const __m256i high =
-        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), keep),
-                                           _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), take)),
-                          8);
+    const __m256i low = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), keep),
+                                                           _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), take)),
+                                          8);
+    const __m256i high = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), keep),
+                                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), take)),
+                                           8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
   }
   return i;
@@ -52,7 +50,7 @@ bool HaveSsse3() {
 // shuffle each.
 template <typename Four>
 __attribute__((target("ssse3"))) int GatherFours(const std::uint32_t* source, const Four* fours, std::size_t count,
-                                                  std::uint32_t* first, std::uint32_t* second) {
+                                                 std::uint32_t* first, std::uint32_t* second) {
   for (std::size_t i = 0; i < count; ++i) {
     const Four& four = fours[i];
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + four.firstBase));
@@ -75,7 +73,8 @@ __attribute__((target("avx2"))) int BlendAcrossAvx2(const std::uint8_t* attribut
                                                     const ThirtyTwo* blocks, std::size_t count, std::uint32_t* out) {
   alignas(16) std::uint8_t bytes[4][16];
   for (int i = 0; i < 16; ++i) {
-    for (int b = 0; b < 4; ++b) bytes[b][i] = static_cast<std::uint8_t>(colours[static_cast<std::size_t>(i)] >> (8 * b));
+    for (int b = 0; b < 4; ++b)
+      bytes[b][i] = static_cast<std::uint8_t>(colours[static_cast<std::size_t>(i)] >> (8 * b));
   }
   __m256i tables[4];
   // A byte that all sixteen pixels share (the alpha or unused byte) blends to itself: not worked out.
@@ -93,7 +92,8 @@ __attribute__((target("avx2"))) int BlendAcrossAvx2(const std::uint8_t* attribut
             _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(attributes + block.base[0]))),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(attributes + block.base[1])), 1),
         attributeBits);
-    const __m256i first = _mm256_shuffle_epi8(window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.firstAt)));
+    const __m256i first =
+        _mm256_shuffle_epi8(window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.firstAt)));
     const __m256i second =
         _mm256_shuffle_epi8(window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.secondAt)));
     const __m256i keepLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block.keep));
@@ -108,9 +108,10 @@ __attribute__((target("avx2"))) int BlendAcrossAvx2(const std::uint8_t* attribut
       }
       const __m256i from = _mm256_shuffle_epi8(tables[b], first);
       const __m256i to = _mm256_shuffle_epi8(tables[b], second);
-      const __m256i low = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(from, zero), keepLow),
-                                                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(to, zero), takeLow)),
-                                            8);
+      const __m256i low =
+          _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(from, zero), keepLow),
+                                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(to, zero), takeLow)),
+                            8);
       const __m256i high =
           _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(from, zero), keepHigh),
                                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(to, zero), takeHigh)),
@@ -232,8 +233,8 @@ SoftwareScaler::Sample SoftwareScaler::SampleAt(int d, int up, int size) {
 }
 
 const std::vector<SoftwareScaler::Band>& SoftwareScaler::Draw(const std::uint8_t* attributes,
-                                                              const ColourTable& colours, std::uint8_t* out,
-                                                              int pitch, int width, int height) {
+                                                              const ColourTable& colours, std::uint8_t* out, int pitch,
+                                                              int width, int height) {
   bands_.clear();
   if (width <= 0 || height <= 0) return bands_;
   Prepare(width, height);
@@ -302,7 +303,8 @@ void SoftwareScaler::Prepare(int width, int height) {
     second_.assign(static_cast<std::size_t>(width), 0);
     fours_.clear();
     for (int x = 0; x + 4 <= width; x += 4) {
-      FourColumns four{columns_[static_cast<std::size_t>(x)].first, columns_[static_cast<std::size_t>(x)].second, {}, {}};
+      FourColumns four{
+          columns_[static_cast<std::size_t>(x)].first, columns_[static_cast<std::size_t>(x)].second, {}, {}};
       bool within = four.firstBase + 4 <= kScreenWidth && four.secondBase + 4 <= kScreenWidth;
       for (int k = 0; k < 4 && within; ++k) {
         const Sample& c = columns_[static_cast<std::size_t>(x + k)];

@@ -20,7 +20,8 @@ TestGamepad::TestGamepad(const std::string& pipe) {
 
 void TestGamepad::Play() {
   char buffer[512];
-  for (ssize_t count; (count = ::read(pipe_, buffer, sizeof buffer)) > 0;) pending_.append(buffer, static_cast<std::size_t>(count));
+  for (ssize_t count; (count = ::read(pipe_, buffer, sizeof buffer)) > 0;)
+    pending_.append(buffer, static_cast<std::size_t>(count));
   for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
     const std::string line = pending_.substr(0, end);
     pending_.erase(0, end + 1);

@@ -5,24 +5,24 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <iostream>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "hosts/common/stop_signal.hpp"
+#include "hosts/window/argb.hpp"
 #include "hosts/window/input_names.hpp"
 #include "hosts/window/screenshot.hpp"
+#include "hosts/window/software_scaler.hpp"
 #include "hosts/window/window_fit.hpp"
 #include "platform/clock.hpp"
-#include "hosts/window/argb.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
-#include "hosts/window/software_scaler.hpp"
-#include "hosts/common/stop_signal.hpp"
 
 namespace platform {
 
@@ -69,17 +69,28 @@ namespace {
 // Keys that the PC reports as extended keys: character 0 and the scan code.
 std::optional<char> ExtendedScanCode(SDL_Keycode key) {
   switch (key) {
-    case SDLK_UP: return scan::kUp;
-    case SDLK_DOWN: return scan::kDown;
-    case SDLK_LEFT: return scan::kLeft;
-    case SDLK_RIGHT: return scan::kRight;
-    case SDLK_HOME: return scan::kHome;
-    case SDLK_END: return scan::kEnd;
-    case SDLK_PAGEUP: return scan::kPageUp;
-    case SDLK_PAGEDOWN: return scan::kPageDown;
-    case SDLK_INSERT: return scan::kInsert;
-    case SDLK_DELETE: return scan::kDelete;
-    default: break;
+    case SDLK_UP:
+      return scan::kUp;
+    case SDLK_DOWN:
+      return scan::kDown;
+    case SDLK_LEFT:
+      return scan::kLeft;
+    case SDLK_RIGHT:
+      return scan::kRight;
+    case SDLK_HOME:
+      return scan::kHome;
+    case SDLK_END:
+      return scan::kEnd;
+    case SDLK_PAGEUP:
+      return scan::kPageUp;
+    case SDLK_PAGEDOWN:
+      return scan::kPageDown;
+    case SDLK_INSERT:
+      return scan::kInsert;
+    case SDLK_DELETE:
+      return scan::kDelete;
+    default:
+      break;
   }
   if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<char>(scan::kF1 + (key - SDLK_F1));
   return std::nullopt;
@@ -89,11 +100,16 @@ std::optional<char> ExtendedScanCode(SDL_Keycode key) {
 std::optional<char> ControlCharacter(const SDL_Keysym& keysym) {
   switch (keysym.sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return kEnterChar;
-    case SDLK_BACKSPACE: return kBackspaceChar;
-    case SDLK_ESCAPE: return kEscapeChar;
-    case SDLK_TAB: return kTabChar;
-    default: break;
+    case SDLK_KP_ENTER:
+      return kEnterChar;
+    case SDLK_BACKSPACE:
+      return kBackspaceChar;
+    case SDLK_ESCAPE:
+      return kEscapeChar;
+    case SDLK_TAB:
+      return kTabChar;
+    default:
+      break;
   }
   if ((keysym.mod & KMOD_CTRL) && keysym.sym >= SDLK_a && keysym.sym <= SDLK_z) {
     return static_cast<char>(keysym.sym - SDLK_a + 1);
@@ -129,10 +145,9 @@ void SetIcon(SDL_Window* window) {
     png_image_free(&image);
     return;
   }
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width),
-                                                         static_cast<int>(image.height), 32,
-                                                         static_cast<int>(PNG_IMAGE_ROW_STRIDE(image)),
-                                                         SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+                                         32, static_cast<int>(PNG_IMAGE_ROW_STRIDE(image)), SDL_PIXELFORMAT_RGBA32);
   if (icon) {
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
@@ -157,7 +172,8 @@ Window::Window(const WindowOptions& options)
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("cannot start SDL");
   // With the display it was given out of reach, SDL falls back to a driver that shows nothing, and
   // the game would run unseen, which looks like a hang. Only a driver asked for by name may be one.
-  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && !SDL_getenv("SDL_VIDEODRIVER") &&
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver && !SDL_getenv("SDL_VIDEODRIVER") &&
       (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
     SDL_Quit();
     throw std::runtime_error(
@@ -187,8 +203,8 @@ Window::Window(const WindowOptions& options)
   SDL_RendererInfo info{};
   // SDL_RENDER_DRIVER=software gives SDL's software renderer even when the accelerated one is
   // asked for: it is then dropped, as the software path needs no renderer at all.
-  sdl_->software = !sdl_->renderer ||
-                   (SDL_GetRendererInfo(sdl_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+  sdl_->software =
+      !sdl_->renderer || (SDL_GetRendererInfo(sdl_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0);
   if (options_.verbose && sdl_->renderer && !sdl_->software) {
     std::cerr << "flightsim: SDL's renderer: " << info.name << '\n';
   }
@@ -314,8 +330,7 @@ double Window::TrueTimeOfDay(const Platform&) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&seconds, &local);
-  const double fraction =
-      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds)).count();
+  const double fraction = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds)).count();
   double timeOfDay = (local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec + std::clamp(fraction, 0.0, 0.999999);
   // The game's clock stood still while it was paused.
   timeOfDay = std::fmod(timeOfDay - pausedSeconds_, 86400.0);
@@ -431,17 +446,24 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (!StopSignalled()) Render();
             break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             focused_ = false;
             // Keys let go elsewhere are never seen let go here.
             typematic_.FocusLost();
             heldKeys_.clear();
             break;
-          case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            break;
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
-          default: break;
+          case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            break;
+          default:
+            break;
         }
         break;
       case SDL_KEYDOWN:
@@ -662,7 +684,8 @@ bool Window::HoldWindowSize() {
   if (full) sdl_->fullscreenPending = false;  // the window took the display's size
   const SDL_Point largest = LargestWindow(window, sdl_->renderer);
   if (!full && (static_cast<int>(trueW) > largest.x || static_cast<int>(trueH) > largest.y)) {
-    SDL_SetWindowSize(window, std::min(static_cast<int>(trueW), largest.x), std::min(static_cast<int>(trueH), largest.y));
+    SDL_SetWindowSize(window, std::min(static_cast<int>(trueW), largest.x),
+                      std::min(static_cast<int>(trueH), largest.y));
     return false;
   }
   return true;

@@ -24,7 +24,8 @@ Size Room(const Rect& usable, const FrameBorders& frame) {
 }
 
 Size LargestFourByThree(Size room, int widest) {
-  const int units = std::max(1, std::min({room.width / kAspectWidth, room.height / kAspectHeight, widest / kAspectWidth}));
+  const int units =
+      std::max(1, std::min({room.width / kAspectWidth, room.height / kAspectHeight, widest / kAspectWidth}));
   return {units * kAspectWidth, units * kAspectHeight};
 }
 
@@ -46,12 +47,13 @@ WindowPlacement PlaceFirstWindow(const Rect& usable, const FrameBorders& frame, 
   if (asked.width <= room.width && asked.height <= room.height) return {Centred(asked, usable, frame), std::nullopt};
 
   const int fitting = std::min(room.width / kScaleStepWidth, room.height / kScaleStepHeight);
-  const Size given = fitting >= 1 ? Size{kScaleStepWidth * fitting, kScaleStepHeight * fitting}
-                                  : LargestFourByThree(room, room.width);
-  std::string note = "--scale " + std::to_string(scale) + " (" + Dimensions(asked.width, asked.height) +
-                     ") does not fit the screen's " + Dimensions(room.width, room.height) + "; using " +
-                     (fitting >= 1 ? "--scale " + std::to_string(fitting) + " (" + Dimensions(given.width, given.height) + ")"
-                                   : Dimensions(given.width, given.height));
+  const Size given =
+      fitting >= 1 ? Size{kScaleStepWidth * fitting, kScaleStepHeight * fitting} : LargestFourByThree(room, room.width);
+  std::string note =
+      "--scale " + std::to_string(scale) + " (" + Dimensions(asked.width, asked.height) +
+      ") does not fit the screen's " + Dimensions(room.width, room.height) + "; using " +
+      (fitting >= 1 ? "--scale " + std::to_string(fitting) + " (" + Dimensions(given.width, given.height) + ")"
+                    : Dimensions(given.width, given.height));
   return {Centred(given, usable, frame), std::move(note)};
 }
 

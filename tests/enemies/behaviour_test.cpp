@@ -22,13 +22,9 @@ TEST(SectorCentre, AddsTheOffsetAndWrapsOncePastTheSeam) {
     std::int16_t centre;
   };
   const std::vector<Case> cases = {
-      {60, 60, 120},   // 120 is not above 120
-      {61, 60, 1},     // the window behind becomes -9..11
-      {60, 20, 80},
-      {60, 100, 40},
-      {0, 60, 60},
-      {120, 120, 120},
-      {121, 120, 121},  // one subtraction only
+      {60, 60, 120},                                                                // 120 is not above 120
+      {61, 60, 1},                                                                  // the window behind becomes -9..11
+      {60, 20, 80},  {60, 100, 40}, {0, 60, 60}, {120, 120, 120}, {121, 120, 121},  // one subtraction only
   };
   for (const Case& c : cases) {
     world::MissionState mission;
@@ -69,7 +65,8 @@ TEST(UpdateEnemies, TheSharedCounterPacesWhoMovesIn) {
     std::string movers;
     for (std::size_t frame = 0; frame < c.movers.size(); ++frame) {
       std::vector<float> before;
-      for (int slot = 1; slot <= bench.context.enemies.size(); ++slot) before.push_back(bench.context.enemies[slot].range);
+      for (int slot = 1; slot <= bench.context.enemies.size(); ++slot)
+        before.push_back(bench.context.enemies[slot].range);
       enemies::UpdateEnemies(bench.context);
       char mover = '.';
       for (int slot = 1; slot <= bench.context.enemies.size(); ++slot) {
@@ -178,9 +175,8 @@ TEST(UpdateEnemies, DriftFollowsTheHorizonWithinTheHeightLimits) {
     float expected;
   };
   const std::vector<Case> cases = {
-      {109, 100, 95},  {110, 100, 100}, {150, 100, 100}, {190, 100, 100}, {191, 100, 105},
-      {100, 7, 5},     {100, 10, 5},    {100, 11, 6},    {200, 328, 330}, {200, 325, 330},
-      {200, 324, 329}, {150, 2, 5},     {150, 340, 330},
+      {109, 100, 95}, {110, 100, 100}, {150, 100, 100}, {190, 100, 100}, {191, 100, 105}, {100, 7, 5},     {100, 10, 5},
+      {100, 11, 6},   {200, 328, 330}, {200, 325, 330}, {200, 324, 329}, {150, 2, 5},     {150, 340, 330},
   };
   for (const Case& c : cases) {
     // To the side, in front and behind alike.

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/harness/virtual_backend.hpp"
 #include "platform/clock.hpp"
 #include "platform/numbers.hpp"
 #include "platform/random.hpp"
-#include "hosts/harness/virtual_backend.hpp"
 #include "support/game_machine.hpp"
 
 namespace enemies_test {

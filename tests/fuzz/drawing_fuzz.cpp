@@ -6,17 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.hpp"
 #include "hosts/harness/virtual_backend.hpp"
+#include "platform/platform.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 
 namespace {
 
 using platform::Point;
 
-bool OnScreen(Point p) {
-  return p.x >= 0 && p.x < platform::kScreenWidth && p.y >= 0 && p.y < platform::kScreenHeight;
-}
+bool OnScreen(Point p) { return p.x >= 0 && p.x < platform::kScreenWidth && p.y >= 0 && p.y < platform::kScreenHeight; }
 
 Point NextPoint(fuzz::Input& in) {
   const int x = in.Coordinate();

@@ -23,9 +23,12 @@ char Shown(char c) {
 
 After NextAfter(fuzz::Input& in) {
   switch (in.Byte() % 3) {
-    case 0: return After::LineEnd;
-    case 1: return After::Nothing;
-    default: return After::ZoneMove;
+    case 0:
+      return After::LineEnd;
+    case 1:
+      return After::Nothing;
+    default:
+      return After::ZoneMove;
   }
 }
 
@@ -79,8 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 2: {
         const long value = in.Raw<std::int64_t>();
         const std::string formatted = Screen::FormatNumber(value);
-        fuzz::Require(formatted.size() >= 3 && formatted.back() == ' ' &&
-                          formatted.front() == (value < 0 ? '-' : ' '),
+        fuzz::Require(formatted.size() >= 3 && formatted.back() == ' ' && formatted.front() == (value < 0 ? '-' : ' '),
                       "a number prints as its sign or a space, its digits and a space");
         PrintAndCheck(screen, formatted, NextAfter(in), true, value);
         break;

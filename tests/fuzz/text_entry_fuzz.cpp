@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/harness/virtual_backend.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/platform.hpp"
 #include "platform/text_entry.hpp"
-#include "hosts/harness/virtual_backend.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 
 namespace {
@@ -37,8 +37,7 @@ void CheckAnswerRules(std::string_view line) {
   if (quoted) {
     fuzz::Require(answer->find('"') == std::string::npos, "a quoted answer stops at the next quote");
   } else {
-    fuzz::Require(answer->empty() || (answer->front() != ' ' && answer->front() != '\t'),
-                  "leading blanks are dropped");
+    fuzz::Require(answer->empty() || (answer->front() != ' ' && answer->front() != '\t'), "leading blanks are dropped");
     fuzz::Require(answer->empty() || answer->back() != ' ', "trailing spaces are dropped");
   }
 }

@@ -186,12 +186,9 @@ TEST(Controls, ThePlaneTurnsOneUnitEveryThirdBankedFrame) {
     int turnTicksAfter;
   };
   const std::vector<Case> cases = {
-      {"bank 5 does not turn", 5, 0, 6, 0, 0},
-      {"bank -5 does not turn", -5, 0, 6, 0, 0},
-      {"bank 10 turns left", 10, 0, 6, 2, 0},
-      {"bank -10 turns right", -10, 0, 6, -2, 0},
-      {"a steep bank turns no faster", 50, 0, 7, 2, 1},
-      {"ticks carried in turn on the first frame", 10, 2, 1, 1, 0},
+      {"bank 5 does not turn", 5, 0, 6, 0, 0},          {"bank -5 does not turn", -5, 0, 6, 0, 0},
+      {"bank 10 turns left", 10, 0, 6, 2, 0},           {"bank -10 turns right", -10, 0, 6, -2, 0},
+      {"a steep bank turns no faster", 50, 0, 7, 2, 1}, {"ticks carried in turn on the first frame", 10, 2, 1, 1, 0},
       {"ticks wait while level", 0, 2, 3, 0, 2},
   };
   for (const Case& c : cases) {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "game/game.hpp"
-#include "platform/pacing.hpp"
 #include "hosts/harness/virtual_backend.hpp"
+#include "platform/pacing.hpp"
 #include "support/game_machine.hpp"
 
 namespace game_test {

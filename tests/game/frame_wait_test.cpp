@@ -21,8 +21,7 @@ struct WaitRun {
 
 // Runs one wait, queueing keys at the given polls (counted from 1). A wait that never ends is
 // cut off so that the test fails instead of hanging.
-WaitRun RunWait(const std::map<long, std::vector<std::string>>& presses,
-                double clockStart = kTickStart) {
+WaitRun RunWait(const std::map<long, std::vector<std::string>>& presses, double clockStart = kTickStart) {
   constexpr long kPollsBeforeGivingUp = 20000;
   test_support::GameMachine machine(clockStart);
   world::GameContext& context = machine.context;

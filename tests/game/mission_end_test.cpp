@@ -19,12 +19,9 @@ TEST(MissionEnd, DefeatIsTestedBeforeVictory) {
     std::optional<MissionOutcome> outcome;
   };
   const std::vector<Case> cases = {
-      {"health left, an enemy left", 1, 0, std::nullopt},
-      {"health gone", 0, 0, MissionOutcome::Defeat},
-      {"health below zero", -15, 0, MissionOutcome::Defeat},
-      {"no enemy left", 1, 1, MissionOutcome::Victory},
-      {"more kills than enemies", 100, 2, MissionOutcome::Victory},
-      {"both at once", 0, 1, MissionOutcome::Defeat},
+      {"health left, an enemy left", 1, 0, std::nullopt},           {"health gone", 0, 0, MissionOutcome::Defeat},
+      {"health below zero", -15, 0, MissionOutcome::Defeat},        {"no enemy left", 1, 1, MissionOutcome::Victory},
+      {"more kills than enemies", 100, 2, MissionOutcome::Victory}, {"both at once", 0, 1, MissionOutcome::Defeat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,9 +59,8 @@ TEST(MissionEnd, OnlyYesInOneLetterQuits) {
     MissionOutcome outcome;
   };
   const std::vector<Case> cases = {
-      {"x", "y", MissionOutcome::Quit},   {"x", "Y", MissionOutcome::Quit},
-      {"X", "Y", MissionOutcome::Quit},   {"x", "yes", MissionOutcome::Defeat},
-      {"X", "n", MissionOutcome::Defeat}, {"x", "", MissionOutcome::Defeat},
+      {"x", "y", MissionOutcome::Quit},     {"x", "Y", MissionOutcome::Quit},   {"X", "Y", MissionOutcome::Quit},
+      {"x", "yes", MissionOutcome::Defeat}, {"X", "n", MissionOutcome::Defeat}, {"x", "", MissionOutcome::Defeat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + " answered \"" + c.answer + "\"");

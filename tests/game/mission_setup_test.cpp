@@ -19,8 +19,8 @@ TEST(MissionSetUp, EachLevelGetsItsEnemiesAndFireOdds) {
     int fireOdds;
   };
   const std::vector<Case> cases = {
-      {1, 3, 90}, {4, 9, 60}, {8, 17, 20}, {9, 19, 20}, {14, 29, 20}, {15, 30, 20}, {16, 30, 20},
-      {3276, 30, 20},  // 10 × level already beyond 16 bits
+      {1, 3, 90},      {4, 9, 60},   {8, 17, 20},  {9, 19, 20},
+      {14, 29, 20},    {15, 30, 20}, {16, 30, 20}, {3276, 30, 20},  // 10 × level already beyond 16 bits
       {32767, 30, 20},
   };
   for (const Case& c : cases) {

@@ -50,11 +50,23 @@ TEST(ReportGame, NamesEveryFieldAndListsTheMissionsEnemies) {
 
   EXPECT_EQ(report.scene, "mission");
   const std::map<std::string, Value> expected = {
-      {"level", 7L},         {"enemyCount", 2L},     {"enemyFireOdds", 30L}, {"health", -4L},
-      {"kills", 1L},         {"heading", 121L},      {"planeX", 641L},       {"planeY", 360L},
-      {"planeVelX", -1L},    {"horizonY", 340L},     {"bank", -50L},         {"turnTicks", 2L},
-      {"approachTicks", 3L}, {"messageAge", 19L},    {"turbulenceX", -2L},
-      {"statusMessage", std::string("FIRING!!")},     {"frameKey", std::string("\0K", 2)},
+      {"level", 7L},
+      {"enemyCount", 2L},
+      {"enemyFireOdds", 30L},
+      {"health", -4L},
+      {"kills", 1L},
+      {"heading", 121L},
+      {"planeX", 641L},
+      {"planeY", 360L},
+      {"planeVelX", -1L},
+      {"horizonY", 340L},
+      {"bank", -50L},
+      {"turnTicks", 2L},
+      {"approachTicks", 3L},
+      {"messageAge", 19L},
+      {"turbulenceX", -2L},
+      {"statusMessage", std::string("FIRING!!")},
+      {"frameKey", std::string("\0K", 2)},
   };
   std::map<std::string, Value> reported;
   for (const auto& [name, value] : Named(report.groups, "mission")) {
@@ -75,8 +87,8 @@ TEST(ReportGame, BeforeAnyMissionThereAreNoEnemies) {
   const platform::Report report = game::ReportGame(context);
   EXPECT_TRUE(Named(report.lists, "enemies").empty());
   const Fields& mission = Named(report.groups, "mission");
-  const auto count = std::find_if(mission.begin(), mission.end(),
-                                  [](const auto& entry) { return entry.first == "enemyCount"; });
+  const auto count =
+      std::find_if(mission.begin(), mission.end(), [](const auto& entry) { return entry.first == "enemyCount"; });
   ASSERT_NE(count, mission.end());
   EXPECT_EQ(count->second, Value{0L});
   EXPECT_EQ(game::ReportGame(context).scene, "title");

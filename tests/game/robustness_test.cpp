@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/game.hpp"
+#include "hosts/harness/virtual_backend.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/platform.hpp"
-#include "hosts/harness/virtual_backend.hpp"
 #include "support/game_machine.hpp"
 
 namespace {

@@ -57,18 +57,47 @@ struct RefusedCase {
 
 TEST(AtomicFile, RefusesEverythingButARegularFileOrAFreeName) {
   const RefusedCase cases[] = {
-      {"a folder", [](const Folder& f) { fs::create_directory(f / "d"); return f / "d"; }, "it is a folder"},
+      {"a folder",
+       [](const Folder& f) {
+         fs::create_directory(f / "d");
+         return f / "d";
+       },
+       "it is a folder"},
       {"a trailing slash", [](const Folder& f) { return f / "x/"; }, "it names a folder"},
-      {"a symbolic link", [](const Folder& f) { Put(f / "t", "t"); fs::create_symlink("t", f / "l"); return f / "l"; },
+      {"a symbolic link",
+       [](const Folder& f) {
+         Put(f / "t", "t");
+         fs::create_symlink("t", f / "l");
+         return f / "l";
+       },
        "it is a symbolic link"},
-      {"a dangling link", [](const Folder& f) { fs::create_symlink("none", f / "l"); return f / "l"; },
+      {"a dangling link",
+       [](const Folder& f) {
+         fs::create_symlink("none", f / "l");
+         return f / "l";
+       },
        "it is a symbolic link"},
-      {"a pipe", [](const Folder& f) { mkfifo((f / "p").c_str(), 0600); return f / "p"; }, "it is a pipe"},
+      {"a pipe",
+       [](const Folder& f) {
+         mkfifo((f / "p").c_str(), 0600);
+         return f / "p";
+       },
+       "it is a pipe"},
       {"a device", [](const Folder&) { return std::string("/dev/null"); }, "it is a device"},
-      {"a read-only file", [](const Folder& f) { Put(f / "r", "old"); chmod((f / "r").c_str(), 0444); return f / "r"; },
+      {"a read-only file",
+       [](const Folder& f) {
+         Put(f / "r", "old");
+         chmod((f / "r").c_str(), 0444);
+         return f / "r";
+       },
        "it is a read-only file"},
       {"a missing folder", [](const Folder& f) { return f / "none/x"; }, "No such file or directory"},
-      {"a file as folder", [](const Folder& f) { Put(f / "file", "x"); return f / "file/x"; }, "Not a directory"},
+      {"a file as folder",
+       [](const Folder& f) {
+         Put(f / "file", "x");
+         return f / "file/x";
+       },
+       "Not a directory"},
       {"a NUL byte", [](const Folder& f) { return f / std::string("a\0b", 3); }, "NUL"},
       {"an empty name", [](const Folder&) { return std::string(); }, "empty"},
   };
@@ -130,10 +159,9 @@ TEST(HarnessNumbers, DecimalOnly) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"0", 0.0},     {"+1.5", 1.5},       {"-2", -2.0},         {"15E-1", 1.5},       {"2e+3", 2000.0},
-      {"0x10", {}},   {"nan", {}},         {"inf", {}},          {"1e999", {}},        {".5", {}},
-      {"5.", {}},     {"1e", {}},          {"+-1", {}},          {"", {}},             {"1 ", {}},
-      {" 1", {}},     {"1,5", {}},         {"0x1p3", {}},        {"-", {}},            {"1e+", {}},
+      {"0", 0.0},  {"+1.5", 1.5}, {"-2", -2.0}, {"15E-1", 1.5}, {"2e+3", 2000.0}, {"0x10", {}}, {"nan", {}},
+      {"inf", {}}, {"1e999", {}}, {".5", {}},   {"5.", {}},     {"1e", {}},       {"+-1", {}},  {"", {}},
+      {"1 ", {}},  {" 1", {}},    {"1,5", {}},  {"0x1p3", {}},  {"-", {}},        {"1e+", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::ParseDecimal(c.text), c.value) << "'" << c.text << "'";
 }

@@ -13,6 +13,7 @@
 namespace platform {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::kDownCode;
 using testing::kF12Code;
 using testing::kLeftCode;
@@ -20,15 +21,22 @@ using testing::kReturnCode;
 using testing::kRightCode;
 using testing::kSpaceCode;
 using testing::kUpCode;
-using ::testing::HasSubstr;
 namespace pad = testing::pad;
 
 TEST(KeyBindings, DefaultsAreTheKeysTheGameReads) {
   const KeyBindings bindings = DefaultKeyBindings(testing::FakeInputNames());
-  const std::map<KeyCode, std::string> expected = {
-      {kUpCode, ExtendedKey(scan::kUp)},     {kDownCode, ExtendedKey(scan::kDown)},
-      {kLeftCode, ExtendedKey(scan::kLeft)}, {kRightCode, ExtendedKey(scan::kRight)},
-      {kSpaceCode, " "}, {'l', "l"}, {'p', "p"}, {'x', "x"}, {'_', "_"}, {'1', "1"}, {'2', "2"}, {'3', "3"}};
+  const std::map<KeyCode, std::string> expected = {{kUpCode, ExtendedKey(scan::kUp)},
+                                                   {kDownCode, ExtendedKey(scan::kDown)},
+                                                   {kLeftCode, ExtendedKey(scan::kLeft)},
+                                                   {kRightCode, ExtendedKey(scan::kRight)},
+                                                   {kSpaceCode, " "},
+                                                   {'l', "l"},
+                                                   {'p', "p"},
+                                                   {'x', "x"},
+                                                   {'_', "_"},
+                                                   {'1', "1"},
+                                                   {'2', "2"},
+                                                   {'3', "3"}};
   for (const auto& [code, key] : expected) EXPECT_EQ(bindings.GameKeyForPress(code, "?"), key) << code;
   // Keys no action has pass as typed: any key on the title, Enter, the answers.
   EXPECT_EQ(bindings.GameKeyForPress('q', "q"), "q");
@@ -39,15 +47,21 @@ struct BindingCase {
   const char* what;
   std::vector<BindingEntry> entries;
   std::vector<int> warnedLines;
-  const char* firstWarningMentions;  // nullptr when there is no warning
+  const char* firstWarningMentions;                // nullptr when there is no warning
   std::map<Action, std::vector<KeyCode>> changed;  // every other action keeps its defaults
 };
 
 TEST(KeyBindings, SettingsLines) {
   const BindingCase cases[] = {
-      {"a list replaces the defaults", {{3, "fire", "space, return"}}, {}, nullptr,
+      {"a list replaces the defaults",
+       {{3, "fire", "space, return"}},
+       {},
+       nullptr,
        {{Action::Fire, {kSpaceCode, kReturnCode}}}},
-      {"names and actions in any case, spaces around", {{3, " Fire ", "  RETURN ,Space  "}}, {}, nullptr,
+      {"names and actions in any case, spaces around",
+       {{3, " Fire ", "  RETURN ,Space  "}},
+       {},
+       nullptr,
        {{Action::Fire, {kReturnCode, kSpaceCode}}}},
       {"a letter in either case", {{3, "autolevel", "A"}}, {}, nullptr, {{Action::Autolevel, {'a'}}}},
       {"unknown action", {{4, "jump", "j"}}, {4}, "'jump'", {}},
@@ -56,17 +70,31 @@ TEST(KeyBindings, SettingsLines) {
       {"Alt+Enter is fullscreen's", {{6, "fire", "Alt+Enter"}}, {6}, "reserved", {}},
       {"no names", {{7, "fire", ""}}, {7}, "needs a list", {}},
       {"an empty name in the list", {{7, "fire", "return,"}}, {7}, "needs a list", {}},
-      {"an action given twice: the first stands", {{2, "fire", "return"}, {8, "fire", "k"}}, {8}, "line 2",
+      {"an action given twice: the first stands",
+       {{2, "fire", "return"}, {8, "fire", "k"}},
+       {8},
+       "line 2",
        {{Action::Fire, {kReturnCode}}}},
-      {"a key another action has by default: the default stands", {{9, "fire", "l"}}, {9}, "autolevel",
-       {}},
-      {"a key freed by another line may be taken", {{2, "fire", "l"}, {3, "autolevel", "a"}}, {}, nullptr,
+      {"a key another action has by default: the default stands", {{9, "fire", "l"}}, {9}, "autolevel", {}},
+      {"a key freed by another line may be taken",
+       {{2, "fire", "l"}, {3, "autolevel", "a"}},
+       {},
+       nullptr,
        {{Action::Fire, {'l'}}, {Action::Autolevel, {'a'}}}},
-      {"two lines want one key: the first stands", {{3, "fire", "return"}, {5, "pause", "return, k"}}, {5},
-       "line 3", {{Action::Fire, {kReturnCode}}}},
+      {"two lines want one key: the first stands",
+       {{3, "fire", "return"}, {5, "pause", "return, k"}},
+       {5},
+       "line 3",
+       {{Action::Fire, {kReturnCode}}}},
       {"a refused line brings its defaults back, which refuse a later line",
-       {{2, "fire", "l, return"}, {4, "pause", "space"}}, {2, 4}, "autolevel", {}},
-      {"the same key twice in one line counts once", {{2, "fire", "return, Return"}}, {}, nullptr,
+       {{2, "fire", "l, return"}, {4, "pause", "space"}},
+       {2, 4},
+       "autolevel",
+       {}},
+      {"the same key twice in one line counts once",
+       {{2, "fire", "return, Return"}},
+       {},
+       nullptr,
        {{Action::Fire, {kReturnCode}}}},
   };
   const InputNames names = testing::FakeInputNames();
@@ -91,7 +119,7 @@ TEST(KeyBindings, AKeyRemappedAwayNoLongerActs) {
   const auto result = ParseKeyBindings({{1, "fire", "return"}, {2, "autolevel", "a"}}, testing::FakeInputNames());
   ASSERT_TRUE(result.warnings.empty());
   const KeyBindings& bindings = result.bindings;
-  EXPECT_EQ(bindings.GameKeyForPress(kReturnCode, "\r"), " ");  // Return fires
+  EXPECT_EQ(bindings.GameKeyForPress(kReturnCode, "\r"), " ");         // Return fires
   EXPECT_EQ(bindings.GameKeyForPress(kSpaceCode, " "), std::nullopt);  // Space no longer does
   EXPECT_EQ(bindings.GameKeyForPress('a', "a"), "l");
   EXPECT_EQ(bindings.GameKeyForPress('l', "l"), std::nullopt);
@@ -109,8 +137,10 @@ TEST(PadBindings, DefaultsAndSettingsLines) {
   EXPECT_TRUE(defaults.ControlsOf(Action::Freeze).empty());
 
   const BindingCase cases[] = {
-      {"a list replaces the defaults", {{2, "fire", "rightshoulder"}, {3, "menu2", "start"}, {4, "pause", "x"},
-                                        {5, "autolevel", "a"}}, {}, nullptr,
+      {"a list replaces the defaults",
+       {{2, "fire", "rightshoulder"}, {3, "menu2", "start"}, {4, "pause", "x"}, {5, "autolevel", "a"}},
+       {},
+       nullptr,
        {{Action::Fire, {}}, {Action::Menu2, {}}, {Action::Pause, {}}, {Action::Autolevel, {}}}},
       {"B and Y type the answers", {{2, "fire", "b"}, {3, "pause", "Y"}}, {2, 3}, "reserved", {}},
       {"a trigger another action has", {{4, "menu1", "lefttrigger"}}, {4}, "menu3", {}},

@@ -27,10 +27,9 @@ inline constexpr int kLeftX = 0, kLeftY = 1, kRightX = 2, kRightY = 3, kLeftTrig
 inline InputNames FakeInputNames() {
   InputNames names;
   names.key = [](std::string_view name) -> std::optional<KeyCode> {
-    static const std::map<std::string, KeyCode> kNamed = {{"up", kUpCode},         {"down", kDownCode},
-                                                          {"left", kLeftCode},     {"right", kRightCode},
-                                                          {"return", kReturnCode}, {"space", kSpaceCode},
-                                                          {"f12", kF12Code}};
+    static const std::map<std::string, KeyCode> kNamed = {
+        {"up", kUpCode},         {"down", kDownCode},   {"left", kLeftCode}, {"right", kRightCode},
+        {"return", kReturnCode}, {"space", kSpaceCode}, {"f12", kF12Code}};
     const std::string lowered = LowerCase(name);
     if (lowered.size() == 1 && lowered[0] > ' ' && lowered[0] < 127) return lowered[0];
     const auto found = kNamed.find(lowered);
@@ -38,14 +37,20 @@ inline InputNames FakeInputNames() {
     return found->second;
   };
   names.padControl = [](std::string_view name) -> std::optional<PadControl> {
-    static const std::map<std::string, PadControl> kNamed = {
-        {"a", pad::A},           {"b", pad::B},
-        {"x", pad::X},           {"y", pad::Y},
-        {"back", pad::Back},     {"start", pad::Start},
-        {"leftshoulder", pad::LeftShoulder}, {"rightshoulder", pad::RightShoulder},
-        {"dpup", pad::DpUp},     {"dpdown", pad::DpDown},
-        {"dpleft", pad::DpLeft}, {"dpright", pad::DpRight},
-        {"lefttrigger", pad::LeftTrigger}, {"righttrigger", pad::RightTrigger}};
+    static const std::map<std::string, PadControl> kNamed = {{"a", pad::A},
+                                                             {"b", pad::B},
+                                                             {"x", pad::X},
+                                                             {"y", pad::Y},
+                                                             {"back", pad::Back},
+                                                             {"start", pad::Start},
+                                                             {"leftshoulder", pad::LeftShoulder},
+                                                             {"rightshoulder", pad::RightShoulder},
+                                                             {"dpup", pad::DpUp},
+                                                             {"dpdown", pad::DpDown},
+                                                             {"dpleft", pad::DpLeft},
+                                                             {"dpright", pad::DpRight},
+                                                             {"lefttrigger", pad::LeftTrigger},
+                                                             {"righttrigger", pad::RightTrigger}};
     const auto found = kNamed.find(LowerCase(name));
     if (found == kNamed.end()) return std::nullopt;
     return found->second;

@@ -51,10 +51,18 @@ std::vector<std::string> KeysFrom(GamepadMapper& mapper, const std::vector<Input
   for (const auto& input : inputs) {
     std::vector<PadKeyEvent> events;
     switch (input.kind) {
-      case Input::Press: events = mapper.Button(input.id, true, input.typing); break;
-      case Input::Release: events = mapper.Button(input.id, false, input.typing); break;
-      case Input::Axis: events = mapper.Axis(input.id, input.value, input.typing); break;
-      case Input::Unplug: events = mapper.Disconnected(); break;
+      case Input::Press:
+        events = mapper.Button(input.id, true, input.typing);
+        break;
+      case Input::Release:
+        events = mapper.Button(input.id, false, input.typing);
+        break;
+      case Input::Axis:
+        events = mapper.Axis(input.id, input.value, input.typing);
+        break;
+      case Input::Unplug:
+        events = mapper.Disconnected();
+        break;
     }
     for (const auto& e : events) keys.push_back(Readable(e));
   }
@@ -66,29 +74,36 @@ TEST(Gamepad, DefaultMapping) {
       {"the d-pad is the arrows",
        {Press(pad::DpUp), Release(pad::DpUp), Press(pad::DpDown), Press(pad::DpLeft), Press(pad::DpRight)},
        {"+Up", "-Up", "+Down", "+Left", "+Right"}},
-      {"A and the right trigger fire", {Press(pad::A), Release(pad::A), Axis(pad::kRightTriggerAxis, 1.0)},
+      {"A and the right trigger fire",
+       {Press(pad::A), Release(pad::A), Axis(pad::kRightTriggerAxis, 1.0)},
        {"+Space", "-Space", "+Space"}},
-      {"the letters", {Press(pad::B), Press(pad::Y), Press(pad::X), Press(pad::Start), Press(pad::Back)},
+      {"the letters",
+       {Press(pad::B), Press(pad::Y), Press(pad::X), Press(pad::Start), Press(pad::Back)},
        {"+n", "+y", "+l", "+p", "+x"}},
-      {"the menu", {Press(pad::LeftShoulder), Press(pad::RightShoulder), Axis(pad::kLeftTriggerAxis, 0.5)},
+      {"the menu",
+       {Press(pad::LeftShoulder), Press(pad::RightShoulder), Axis(pad::kLeftTriggerAxis, 0.5)},
        {"+1", "+2", "+3"}},
       {"while a line is typed A is Enter, B and Y the answers, the rest nothing",
-       {Press(pad::Y, true), Press(pad::A, true), Release(pad::A, true), Press(pad::B, true),
-        Press(pad::Start, true), Press(pad::DpUp, true), Axis(pad::kLeftX, -1.0, true),
-        Axis(pad::kRightTriggerAxis, 1.0, true)},
+       {Press(pad::Y, true), Press(pad::A, true), Release(pad::A, true), Press(pad::B, true), Press(pad::Start, true),
+        Press(pad::DpUp, true), Axis(pad::kLeftX, -1.0, true), Axis(pad::kRightTriggerAxis, 1.0, true)},
        {"+y", "+Enter", "-Enter", "+n"}},
       {"a button is let go as the key it gave, though typing began meanwhile",
-       {Press(pad::A), Release(pad::A, true)}, {"+Space", "-Space"}},
+       {Press(pad::A), Release(pad::A, true)},
+       {"+Space", "-Space"}},
       {"a second press of a held button is no new key", {Press(pad::A), Press(pad::A)}, {"+Space"}},
       {"a release without a press gives nothing", {Release(pad::A)}, {}},
       {"the stick counts past 30 % of its travel",
-       {Axis(pad::kLeftX, -0.29), Axis(pad::kLeftX, -0.31), Axis(pad::kLeftX, -1.0)}, {"+Left"}},
+       {Axis(pad::kLeftX, -0.29), Axis(pad::kLeftX, -0.31), Axis(pad::kLeftX, -1.0)},
+       {"+Left"}},
       {"and lets go once back within 25 %",
-       {Axis(pad::kLeftX, 0.31), Axis(pad::kLeftX, 0.26), Axis(pad::kLeftX, 0.24)}, {"+Right", "-Right"}},
+       {Axis(pad::kLeftX, 0.31), Axis(pad::kLeftX, 0.26), Axis(pad::kLeftX, 0.24)},
+       {"+Right", "-Right"}},
       {"forward is up, back is down",
-       {Axis(pad::kLeftY, -0.5), Axis(pad::kLeftY, 0.0), Axis(pad::kLeftY, 0.5)}, {"+Up", "-Up", "+Down"}},
+       {Axis(pad::kLeftY, -0.5), Axis(pad::kLeftY, 0.0), Axis(pad::kLeftY, 0.5)},
+       {"+Up", "-Up", "+Down"}},
       {"straight across from one side to the other",
-       {Axis(pad::kLeftX, -1.0), Axis(pad::kLeftX, 1.0)}, {"+Left", "-Left", "+Right"}},
+       {Axis(pad::kLeftX, -1.0), Axis(pad::kLeftX, 1.0)},
+       {"+Left", "-Left", "+Right"}},
       {"the full negative travel", {{Input::Axis, pad::kLeftX, -32768}}, {"+Left"}},
       {"the right stick does nothing", {Axis(pad::kRightX, 1.0), Axis(pad::kRightY, -1.0)}, {}},
       {"a trigger has no negative side", {Axis(pad::kLeftTriggerAxis, -1.0)}, {}},

@@ -78,8 +78,8 @@ TEST(Harness, WaitsRunTheProgramToAPollAtOrAfterTheTime) {
 
 TEST(Harness, KeysAndTypedTextReachTheBufferInOrder) {
   const auto run = RunCommands("key up enter space backspace escape tab _ 1\ntype a b\nwait 1\nend\n");
-  const std::vector<std::string> expected = {std::string("\0H", 2), "\r", " ", "\b", "\x1b", "\t", "_", "1",
-                                             "a", " ", "b"};
+  const std::vector<std::string> expected = {
+      std::string("\0H", 2), "\r", " ", "\b", "\x1b", "\t", "_", "1", "a", " ", "b"};
   EXPECT_EQ(run.keysRead, expected);
 }
 
@@ -137,7 +137,7 @@ TEST(Harness, FramesRecordEveryShownPictureAndScreenshotsWriteFiles) {
   const auto dir = std::filesystem::temp_directory_path() / "flightsim-harness-test";
   std::filesystem::remove_all(dir);
   const auto run = RunCommands("frames " + (dir / "f").string() + "\nwait 0.5\nframes off\nscreenshot " +
-                       (dir / "s.png").string() + "\nscreenshot /no/such/dir/s.png\nend\n");
+                               (dir / "s.png").string() + "\nscreenshot /no/such/dir/s.png\nend\n");
   EXPECT_TRUE(std::filesystem::exists(dir / "s.png"));
   EXPECT_TRUE(std::filesystem::exists(dir / "f" / "000001.png"));
   std::ifstream index(dir / "f" / "index.txt");

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/screen.hpp"
 #include "hosts/window/software_scaler.hpp"
+#include "platform/screen.hpp"
 
 namespace platform {
 namespace {
@@ -84,8 +84,7 @@ TEST(SoftwareScaler, DrawsAgainOnlyTheRowsAChangedPictureRowFeeds) {
   constexpr int kChangedRow = 101;
   auto after = before;
   for (int x = 0; x < kScreenWidth; ++x) after[kChangedRow * kScreenWidth + x] = static_cast<std::uint8_t>(x & 15);
-  for (auto [width, height] :
-       {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1280, 700}, std::pair{1000, 750}}) {
+  for (auto [width, height] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1280, 700}, std::pair{1000, 750}}) {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height, 0);
     auto* pixels = reinterpret_cast<std::uint8_t*>(out.data());
     SoftwareScaler scaler;

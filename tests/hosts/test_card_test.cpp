@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/font.hpp"
 #include "hosts/common/png_writer.hpp"
+#include "platform/font.hpp"
 #include "platform/screen.hpp"
 
 namespace platform {
@@ -53,11 +53,11 @@ TEST(TestCard, ShowsEveryColourPrimitiveAndGlyph) {
   Screen screen;
   DrawTestCard(screen);
   for (int a = 0; a < 16; ++a) EXPECT_EQ(screen.At(a * 40 + 2, 2), a) << "colour bar " << a;
-  EXPECT_EQ(screen.At(100, 160), 14);           // the fan of lines meets at its centre
-  EXPECT_EQ(screen.At(400, 120), 13);           // the filled circle
-  EXPECT_EQ(screen.At(400 + 40, 120), 11);      // the outer circle's right edge
-  EXPECT_EQ(screen.At(520, 120), 15);           // radius 0 sets the centre
-  EXPECT_EQ(screen.At(250, 120), 0);            // inside the box outline stays empty
+  EXPECT_EQ(screen.At(100, 160), 14);       // the fan of lines meets at its centre
+  EXPECT_EQ(screen.At(400, 120), 13);       // the filled circle
+  EXPECT_EQ(screen.At(400 + 40, 120), 11);  // the outer circle's right edge
+  EXPECT_EQ(screen.At(520, 120), 15);       // radius 0 sets the centre
+  EXPECT_EQ(screen.At(250, 120), 0);        // inside the box outline stays empty
   // Every glyph of the font is on the card, cell for cell.
   for (int c = 32; c < 127; ++c) {
     const int index = c - 32;
@@ -72,9 +72,9 @@ TEST(TestCard, ShowsEveryColourPrimitiveAndGlyph) {
   // The zone move after the number goes to the zone that starts at column 43.
   EXPECT_EQ(screen.TextRows()[20].substr(23, 24), "Health:  100       done ");
   if (const char* path = std::getenv("FLIGHTSIM_TEST_CARD")) {
-    ASSERT_EQ(WritePalettePng(path, screen.pixels().data(), kScreenWidth, kScreenHeight,
-                              PaletteColours(screen.palette())),
-              "");
+    ASSERT_EQ(
+        WritePalettePng(path, screen.pixels().data(), kScreenWidth, kScreenHeight, PaletteColours(screen.palette())),
+        "");
   }
 }
 

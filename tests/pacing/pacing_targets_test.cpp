@@ -8,8 +8,8 @@
 
 #include "enemies/enemies.hpp"
 #include "game/game.hpp"
-#include "platform/pacing.hpp"
 #include "hosts/harness/virtual_backend.hpp"
+#include "platform/pacing.hpp"
 #include "support/game_machine.hpp"
 #include "world/effects.hpp"
 

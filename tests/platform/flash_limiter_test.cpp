@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/harness/virtual_backend.hpp"
 #include "platform/flash_limiter.hpp"
 #include "platform/pacing.hpp"
 #include "platform/platform.hpp"
-#include "hosts/harness/virtual_backend.hpp"
 
 namespace platform {
 namespace {
@@ -117,7 +117,8 @@ TEST_F(FlashLimiterTest, APictureForAMomentThatChangesMuchIsLaidOverTheShownPict
     FlashLimiter fresh;
     limiter = fresh;
     ASSERT_TRUE(Offer(cockpit, 0));
-    const auto allowed = limiter.Offer({c.offered, palette, {}}, 5000 * kMillisecond, FlashLimiter::Showing::kForAMoment);
+    const auto allowed =
+        limiter.Offer({c.offered, palette, {}}, 5000 * kMillisecond, FlashLimiter::Showing::kForAMoment);
     ASSERT_TRUE(allowed.has_value());
     EXPECT_TRUE(allowed->pixels == c.shown);
     // What was shown is what the next picture is measured against: the cockpit coming back
@@ -147,9 +148,9 @@ TEST(LayOverShown, EveryPixelDrawnOnTheEmptyPictureAndOnlyThose) {
     std::uint8_t shown, drawn, laidOver;
   };
   const Pixel pixels[] = {
-      {0, kGreen, 0, kGreen},         // nothing drawn: the shown picture stays
-      {1, kGreen, kWhite, kWhite},    // drawn: the drawing
-      {2, 0, 12, 12},                 // drawn where the shown picture was background
+      {0, kGreen, 0, kGreen},       // nothing drawn: the shown picture stays
+      {1, kGreen, kWhite, kWhite},  // drawn: the drawing
+      {2, 0, 12, 12},               // drawn where the shown picture was background
       {3, 0, 0, 0},
       {shown.size() - 1, 9, 1, 1},  // the last pixel too
   };

@@ -20,7 +20,9 @@ TEST(Keys, BufferHoldsFifteenAndDropsTheRest) {
 }
 
 TEST(Keys, LowerCaseChangesOnlyCapitals) {
-  EXPECT_EQ(LowerCase("AbZ_x1 \x01" "P"), "abz_x1 \x01p");
+  EXPECT_EQ(LowerCase("AbZ_x1 \x01"
+                      "P"),
+            "abz_x1 \x01p");
   // The down arrow's scan code is a capital P: lower-cased it is still two characters, so it can
   // never be taken for the letter command "p".
   EXPECT_EQ(LowerCase(ExtendedKey(scan::kDown)), std::string("\0p", 2));

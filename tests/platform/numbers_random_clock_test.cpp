@@ -58,12 +58,12 @@ TEST(Clock, StepsOncePerTimerTickAndReadsHundredths) {
     float reading;
   } cases[] = {
       {0.0, 0, 0.0f},
-      {0.0549, 0, 0.0f},      // the first tick comes after 65536/1193180 s = 0.0549254 s
+      {0.0549, 0, 0.0f},  // the first tick comes after 65536/1193180 s = 0.0549254 s
       {0.0550, 1, 0.05f},
-      {1.0, 18, 0.98f},       // 18 ticks = 0.98866 s
+      {1.0, 18, 0.98f},  // 18 ticks = 0.98866 s
       {36000.0, 655433, 35999.98f},
       {86399.99, 1573039, 86399.94f},
-      {86400.5, 9, 0.49f},    // midnight: the clock restarts at 0
+      {86400.5, 9, 0.49f},  // midnight: the clock restarts at 0
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TicksSinceMidnight(c.trueSeconds), c.ticks) << c.trueSeconds;

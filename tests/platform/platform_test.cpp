@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/harness/virtual_backend.hpp"
 #include "platform/crtc.hpp"
 #include "platform/pacing.hpp"
 #include "platform/platform.hpp"
-#include "hosts/harness/virtual_backend.hpp"
 
 namespace platform {
 namespace {

@@ -28,10 +28,10 @@ TEST(PollPace, OnlyAPollAfterAPollSleeps) {
     const char* sleeps;
   };
   const Case cases[] = {
-      {"p", "n"},                 // the very first poll
-      {"wpwpwpwp", "nnnn"},       // the title: one poll a frame between drawing, never sleeps
-      {"wppppp", "nssss"},        // a waiting loop: the first poll does not, the rest do
-      {"ppwpp", "nsns"},          // work in between ends the wait's run
+      {"p", "n"},            // the very first poll
+      {"wpwpwpwp", "nnnn"},  // the title: one poll a frame between drawing, never sleeps
+      {"wppppp", "nssss"},   // a waiting loop: the first poll does not, the rest do
+      {"ppwpp", "nsns"},     // work in between ends the wait's run
       {"wpwwwwpp", "nns"},
   };
   for (const Case& c : cases) EXPECT_EQ(Sleeps(c.calls), c.sleeps) << c.calls;

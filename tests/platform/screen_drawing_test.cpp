@@ -31,8 +31,8 @@ TEST(Palette, SixBitColoursToChannels) {
   struct Case {
     int colour;
     Rgb rgb;
-  } cases[] = {{0, {0, 0, 0}},        {1, {0, 0, 170}},       {9, {0, 0, 255}},     {20, {170, 85, 0}},
-               {56, {85, 85, 85}},    {62, {255, 255, 85}},   {63, {255, 255, 255}}, {7, {170, 170, 170}}};
+  } cases[] = {{0, {0, 0, 0}},     {1, {0, 0, 170}},     {9, {0, 0, 255}},      {20, {170, 85, 0}},
+               {56, {85, 85, 85}}, {62, {255, 255, 85}}, {63, {255, 255, 255}}, {7, {170, 170, 170}}};
   for (const auto& c : cases) {
     const Rgb got = PaletteColour(c.colour);
     EXPECT_EQ(got.r, c.rgb.r) << c.colour;
@@ -131,10 +131,10 @@ TEST_F(ScreenTest, FloodFillIsFourConnectedAndHasItsNoOpCases) {
 
   Screen s;
   s.Open();
-  EXPECT_EQ(s.FloodFill({-1, 10}, 3, 3).pixels, 0);    // start off the screen
+  EXPECT_EQ(s.FloodFill({-1, 10}, 3, 3).pixels, 0);  // start off the screen
   EXPECT_EQ(s.FloodFill({10, 350}, 3, 3).pixels, 0);
   s.SetPixel({10, 10}, 4);
-  EXPECT_EQ(s.FloodFill({10, 10}, 2, 4).pixels, 0);    // start of the border colour
+  EXPECT_EQ(s.FloodFill({10, 10}, 2, 4).pixels, 0);  // start of the border colour
   // Fill colour different from the border: pixels already of the fill colour are still inside.
   s.FilledBox({100, 100}, {110, 110}, 2);
   EXPECT_EQ(s.FloodFill({0, 0}, 2, 4).pixels, kScreenWidth * kScreenHeight - 1);

@@ -93,11 +93,10 @@ TEST_F(TextTest, ZoneMovesGoToTheNextFourteenColumnZone) {
     int row;
     int column;
   } cases[] = {
-      {1, 0, 1, 15},   // an empty status message: fourteen spaces
-      {1, 8, 1, 15},   // "FIRING!!"
-      {1, 14, 1, 29},  // exactly a zone: the next one
-      {1, 43, 1, 57},
-      {1, 56, 2, 1},   // from column 57 there is no room for another whole zone
+      {1, 0, 1, 15},                  // an empty status message: fourteen spaces
+      {1, 8, 1, 15},                  // "FIRING!!"
+      {1, 14, 1, 29},                 // exactly a zone: the next one
+      {1, 43, 1, 57}, {1, 56, 2, 1},  // from column 57 there is no room for another whole zone
       {1, 66, 2, 1},
   };
   for (const auto& c : cases) {

@@ -74,15 +74,19 @@ TEST(Typematic, WhichKeyRepeats) {
       {"one key held", {{Step::Down, 1, 0.0}}, 1},
       {"the last of two held keys repeats", {{Step::Down, 1, 0.0}, {Step::Down, 2, 0.2}}, 2},
       {"releasing the repeating key stops repeats; the other does not take over",
-       {{Step::Down, 1, 0.0}, {Step::Down, 2, 0.2}, {Step::Up, 2, 0.3}}, 0},
+       {{Step::Down, 1, 0.0}, {Step::Down, 2, 0.2}, {Step::Up, 2, 0.3}},
+       0},
       {"releasing the other held key changes nothing",
-       {{Step::Down, 1, 0.0}, {Step::Down, 2, 0.2}, {Step::Up, 1, 0.3}}, 2},
+       {{Step::Down, 1, 0.0}, {Step::Down, 2, 0.2}, {Step::Up, 1, 0.3}},
+       2},
       {"released", {{Step::Down, 1, 0.0}, {Step::Up, 1, 0.1}}, 0},
       {"focus lost", {{Step::Down, 1, 0.0}, {Step::Down, 2, 0.1}, {Step::FocusLost, 0, 0.2}}, 0},
       {"a desktop repeat of a held key is no new press",
-       {{Step::Down, 1, 0.0}, {Step::Down, 2, 0.1}, {Step::Down, 1, 0.2}}, 2},
-      {"a key pressed again after focus came back", {{Step::Down, 1, 0.0}, {Step::FocusLost, 0, 0.1},
-                                                     {Step::Down, 1, 0.2}}, 1},
+       {{Step::Down, 1, 0.0}, {Step::Down, 2, 0.1}, {Step::Down, 1, 0.2}},
+       2},
+      {"a key pressed again after focus came back",
+       {{Step::Down, 1, 0.0}, {Step::FocusLost, 0, 0.1}, {Step::Down, 1, 0.2}},
+       1},
   };
   for (const auto& c : cases) {
     Typematic typematic;
@@ -122,9 +126,8 @@ TEST(Typematic, SettingsAndTheirBounds) {
     double delay, rate;
     bool accepted;
   } cases[] = {
-      {0.25, 2.0, true},  {1.0, 30.0, true},  {0.5, 10.9, true},
-      {0.249, 10.9, false}, {1.001, 10.9, false}, {0.5, 1.99, false}, {0.5, 30.01, false},
-      {NAN, 10.9, false},  {0.5, NAN, false},
+      {0.25, 2.0, true},  {1.0, 30.0, true},   {0.5, 10.9, true},  {0.249, 10.9, false}, {1.001, 10.9, false},
+      {0.5, 1.99, false}, {0.5, 30.01, false}, {NAN, 10.9, false}, {0.5, NAN, false},
   };
   for (const auto& c : cases) {
     const TypematicSettings settings{c.delay, c.rate};

@@ -28,14 +28,10 @@ struct PixelCase {
 // fuselage over the canopy's lower half, the nose ahead, the wing over the fuselage and
 // below it, and blank sky around.
 const std::vector<PixelCase> kPlanePixels = {
-    {"canopy top", 37, -12, kLightGrey},
-    {"fuselage over canopy", 30, -5, kDarkGrey},
-    {"fuselage rear", -35, 5, kDarkGrey},
-    {"nose tip", 56, 1, kDarkGrey},
-    {"wing over fuselage", 11, 1, kLightGrey},
-    {"wing below fuselage", -30, 25, kLightGrey},
-    {"sky under the nose", 20, 20, 0},
-    {"sky above the fuselage", 0, -15, 0},
+    {"canopy top", 37, -12, kLightGrey},       {"fuselage over canopy", 30, -5, kDarkGrey},
+    {"fuselage rear", -35, 5, kDarkGrey},      {"nose tip", 56, 1, kDarkGrey},
+    {"wing over fuselage", 11, 1, kLightGrey}, {"wing below fuselage", -30, 25, kLightGrey},
+    {"sky under the nose", 20, 20, 0},         {"sky above the fuselage", 0, -15, 0},
     {"sky beyond the nose", 62, 1, 0},
 };
 
@@ -161,7 +157,10 @@ TEST(DefeatScene, ClosesWithItsTextThenTheMenuAtLevelOne) {
 // the largest 16-bit level rather than wrapping.
 TEST(VictoryScene, ClosesWithItsTextAndRaisesTheLevel) {
   const std::vector<ExpectedLine> closing = {
-      {}, {"Refueled and Ready for next mission...", 15}, {}, {"Press enter to take off...", 15},
+      {},
+      {"Refueled and Ready for next mission...", 15},
+      {},
+      {"Press enter to take off...", 15},
   };
   struct LevelCase {
     std::int16_t before, after;

@@ -22,7 +22,8 @@ struct ExpectedLine {
 // The 25 rows of 80 characters a freshly cleared screen shows with these lines from row 1.
 inline std::vector<std::string> TextGrid(const std::vector<ExpectedLine>& lines) {
   std::vector<std::string> rows(platform::kTextRows, std::string(platform::kTextColumns, ' '));
-  for (std::size_t i = 0; i < lines.size() && i < rows.size(); ++i) rows[i].replace(0, lines[i].text.size(), lines[i].text);
+  for (std::size_t i = 0; i < lines.size() && i < rows.size(); ++i)
+    rows[i].replace(0, lines[i].text.size(), lines[i].text);
   return rows;
 }
 

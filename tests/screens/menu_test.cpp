@@ -178,7 +178,8 @@ TEST(FarewellScreen, EndsWithStatusZeroAfterAnAcceptedLine) {
         if (typed == c.lines.size()) throw ProgramEnd{99};  // asked again after the last line
         EXPECT_EQ(machine.context.scene, world::Scene::Farewell);
         if (typed > 0) {
-          EXPECT_EQ(rows[promptRow - 3].substr(0, 14 + c.lines[typed - 1].size()), "Press enter..." + c.lines[typed - 1]);
+          EXPECT_EQ(rows[promptRow - 3].substr(0, 14 + c.lines[typed - 1].size()),
+                    "Press enter..." + c.lines[typed - 1]);
           EXPECT_EQ(rows[promptRow - 2].substr(0, 16), "Redo from start ");
         }
         TypeLine(p, c.lines[typed]);

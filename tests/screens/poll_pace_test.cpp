@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/poll_pace.hpp"
 #include "machine.hpp"
+#include "platform/poll_pace.hpp"
 #include "screens/screens.hpp"
 
 namespace screens_test {
@@ -47,7 +47,7 @@ using PacedMachine = test_support::BasicGameMachine<PacedBackend>;
 struct SceneCase {
   const char* scene;
   std::function<void(PacedMachine&)> run;
-  int polls;        // polls before a key is given
+  int polls;          // polls before a key is given
   int sleepingLeast;  // of them, at least this many may sleep
   int sleepingMost;   // and at most this many
 };
@@ -57,7 +57,8 @@ TEST(PollPace, SleepsOnlyInWaitingLoops) {
       // Two hundred frames: the glide and the hold, each frame's single poll after its drawing.
       {"title", [](PacedMachine& m) { screens::RunTitle(m.context); }, 200, 0, 0},
       // The menu drawn, then a wait: every poll after the first follows a poll.
-      {"menu", [](PacedMachine& m) {
+      {"menu",
+       [](PacedMachine& m) {
          m.platform.OpenScreen();
          try {
            screens::RunMainMenu(m.context);
@@ -74,8 +75,9 @@ TEST(PollPace, SleepsOnlyInWaitingLoops) {
       if (polls > scene.polls + 5000) p.RequestStop();  // the scene went on past its key: end it
     };
     scene.run(machine);
-    std::vector<bool> waited(machine.backend.maySleep.begin(),
-                             machine.backend.maySleep.begin() + std::min<std::size_t>(scene.polls, machine.backend.maySleep.size()));
+    std::vector<bool> waited(
+        machine.backend.maySleep.begin(),
+        machine.backend.maySleep.begin() + std::min<std::size_t>(scene.polls, machine.backend.maySleep.size()));
     int sleeping = 0;
     for (bool may : waited) sleeping += may;
     EXPECT_GE(sleeping, scene.sleepingLeast) << scene.scene;

@@ -118,7 +118,8 @@ TEST(TitleFlash, ShakesOnRandomBackgroundsAndEndsWhiteOnBlack) {
   ASSERT_FALSE(shakenBackgrounds.empty());
   EXPECT_EQ(shakenBackgrounds.front(), 0);
   // Black until the first drawn background, then only backgrounds 1..14.
-  const auto firstDrawn = std::find_if(shakenBackgrounds.begin(), shakenBackgrounds.end(), [](int b) { return b != 0; });
+  const auto firstDrawn =
+      std::find_if(shakenBackgrounds.begin(), shakenBackgrounds.end(), [](int b) { return b != 0; });
   ASSERT_NE(firstDrawn, shakenBackgrounds.end());
   int changes = 0;
   for (auto it = firstDrawn; it != shakenBackgrounds.end(); ++it) {

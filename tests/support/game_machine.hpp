@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/platform.hpp"
 #include "hosts/harness/virtual_backend.hpp"
+#include "platform/platform.hpp"
 #include "world/state.hpp"
 
 namespace test_support {
@@ -13,8 +13,7 @@ namespace test_support {
 // Backend is the virtual backend or one derived from it that takes the same clock start.
 template <typename Backend>
 struct BasicGameMachine {
-  explicit BasicGameMachine(double clockStart = platform::VirtualBackend::kDefaultClockStart)
-      : backend(clockStart) {}
+  explicit BasicGameMachine(double clockStart = platform::VirtualBackend::kDefaultClockStart) : backend(clockStart) {}
 
   // A fresh enemy table holding these enemies in slots 1, 2, ...
   void PlaceEnemies(const std::vector<world::Enemy>& enemies) {

@@ -1,9 +1,9 @@
 // The window library's names for keys and gamepad buttons, as the settings' bindings use them.
 #include <gtest/gtest.h>
 
-#include "hosts/window/input_names.hpp"
 #include "hosts/common/bindings.hpp"
 #include "hosts/common/gamepad.hpp"
+#include "hosts/window/input_names.hpp"
 
 namespace {
 

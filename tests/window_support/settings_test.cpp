@@ -73,16 +73,21 @@ TEST_P(SettingsBadLine, WarnsOnceAndKeepsTheDefault) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, SettingsBadLine,
     ::testing::Values(
-        BadLine{"renderer = fast", "renderer = 'fast' is not auto, software or accelerated; using the default renderer = auto"},
+        BadLine{"renderer = fast",
+                "renderer = 'fast' is not auto, software or accelerated; using the default renderer = auto"},
         BadLine{"renderer =", "renderer = '' is not auto, software or accelerated; using the default renderer = auto"},
         BadLine{"pause_when_unfocused = maybe",
                 "pause_when_unfocused = 'maybe' is not true or false; using the default pause_when_unfocused = true"},
-        BadLine{"repeat_delay = 1.5", "repeat_delay = 1.5 is outside 0.25 to 1 seconds; using the default repeat_delay = 0.5"},
-        BadLine{"repeat_delay = 0.2", "repeat_delay = 0.2 is outside 0.25 to 1 seconds; using the default repeat_delay = 0.5"},
-        BadLine{"repeat_delay = nan", "repeat_delay = nan is outside 0.25 to 1 seconds; using the default repeat_delay = 0.5"},
+        BadLine{"repeat_delay = 1.5",
+                "repeat_delay = 1.5 is outside 0.25 to 1 seconds; using the default repeat_delay = 0.5"},
+        BadLine{"repeat_delay = 0.2",
+                "repeat_delay = 0.2 is outside 0.25 to 1 seconds; using the default repeat_delay = 0.5"},
+        BadLine{"repeat_delay = nan",
+                "repeat_delay = nan is outside 0.25 to 1 seconds; using the default repeat_delay = 0.5"},
         BadLine{"repeat_delay = 0.5s", "repeat_delay = '0.5s' is not a number; using the default repeat_delay = 0.5"},
-        BadLine{"renderer software",
-                "cannot read 'renderer software' (a setting is written name = value); using the default renderer = auto"},
+        BadLine{
+            "renderer software",
+            "cannot read 'renderer software' (a setting is written name = value); using the default renderer = auto"},
         BadLine{"what is this", "cannot read 'what is this' (a setting is written name = value); ignored"},
         BadLine{"rendrer = software", "unknown setting 'rendrer'; ignored"},
         BadLine{"= software", "a setting without a name; ignored"},
@@ -90,8 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Settings, OutOfRangeRateWarnsWithItsUnit) {
   const LoadedSettings loaded = ParseSettings("repeat_rate = 45\n", "s.ini");
-  EXPECT_THAT(loaded.warnings,
-              ElementsAre("s.ini:1: repeat_rate = 45 is outside 2 to 30 repeats a second; using the default repeat_rate = 10.9"));
+  EXPECT_THAT(
+      loaded.warnings,
+      ElementsAre(
+          "s.ini:1: repeat_rate = 45 is outside 2 to 30 repeats a second; using the default repeat_rate = 10.9"));
   EXPECT_DOUBLE_EQ(loaded.settings.repeatRate, 10.9);
 }
 
@@ -161,9 +168,9 @@ TEST(Settings, UnknownSectionIsOneWarningForAllItsLines) {
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("settings_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        std::filesystem::temp_directory_path() / ("settings_test_" + std::to_string(::getpid()) + "_" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 
-
 namespace window_support {
 namespace {
 
@@ -56,9 +55,9 @@ TEST(WindowState, RejectsSizesNoScreenHas) {
 class StateFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("window_state_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        std::filesystem::temp_directory_path() / ("window_state_test_" + std::to_string(::getpid()) + "_" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -71,12 +70,11 @@ TEST_F(StateFolder, SaveCreatesTheMissingFolderAndLoadReadsItBack) {
   ASSERT_EQ(SaveWindowState(file, state), std::nullopt);
   EXPECT_EQ(LoadWindowState(file), state);
   // Only the file itself is left: the temporary one was renamed into place.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(file.parent_path()), std::filesystem::directory_iterator()), 1);
 }
 
-TEST_F(StateFolder, MissingFileRemembersNothing) {
-  EXPECT_EQ(LoadWindowState(folder_ / "window.ini"), WindowState{});
-}
+TEST_F(StateFolder, MissingFileRemembersNothing) { EXPECT_EQ(LoadWindowState(folder_ / "window.ini"), WindowState{}); }
 
 TEST_F(StateFolder, ReplaceOverwritesTheWholeFile) {
   std::filesystem::create_directories(folder_);

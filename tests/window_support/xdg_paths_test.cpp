@@ -15,13 +15,16 @@ struct PathCase {
 
 TEST(XdgPaths, SettingsAndStateFolders) {
   const PathCase cases[] = {
-      {{{"HOME", "/home/pat"}}, "/home/pat/.config/flightsim/settings.ini",
+      {{{"HOME", "/home/pat"}},
+       "/home/pat/.config/flightsim/settings.ini",
        "/home/pat/.local/state/flightsim/window.ini"},
       {{{"HOME", "/home/pat"}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_STATE_HOME", "/st"}},
-       "/cfg/flightsim/settings.ini", "/st/flightsim/window.ini"},
+       "/cfg/flightsim/settings.ini",
+       "/st/flightsim/window.ini"},
       // Empty or relative values are not folders by the convention: HOME's defaults stand.
       {{{"HOME", "/home/pat"}, {"XDG_CONFIG_HOME", ""}, {"XDG_STATE_HOME", "state"}},
-       "/home/pat/.config/flightsim/settings.ini", "/home/pat/.local/state/flightsim/window.ini"},
+       "/home/pat/.config/flightsim/settings.ini",
+       "/home/pat/.local/state/flightsim/window.ini"},
       {{{"XDG_CONFIG_HOME", "/cfg"}}, "/cfg/flightsim/settings.ini", std::nullopt},
       {{}, std::nullopt, std::nullopt},
   };

@@ -12,9 +12,8 @@ TEST(Rect, ContainsEveryEdgeAndNothingBeyond) {
     bool inside;
   };
   const Case cases[] = {
-      {{280, 130}, true},  {{360, 170}, true},  {{280, 170}, true},  {{360, 130}, true}, {{320, 150}, true},
-      {{279, 150}, false}, {{361, 150}, false}, {{320, 129}, false}, {{320, 171}, false},
-      {{-320, -150}, false},
+      {{280, 130}, true},  {{360, 170}, true},  {{280, 170}, true},  {{360, 130}, true},  {{320, 150}, true},
+      {{279, 150}, false}, {{361, 150}, false}, {{320, 129}, false}, {{320, 171}, false}, {{-320, -150}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(box.Contains(c.point), c.inside) << c.point.x << ", " << c.point.y;

@@ -17,8 +17,8 @@ TEST(ShakeScreen, TwoWritesAStepAndTwoToRestore) {
     machine.platform.OpenScreen();
     const std::int64_t before = machine.platform.nowNanoseconds();
     world::ShakeScreen(machine.platform, sweepLimit);
-    const double writes = static_cast<double>(machine.platform.nowNanoseconds() - before) * 1e-9 /
-                          platform::pacing::kPortWrite;
+    const double writes =
+        static_cast<double>(machine.platform.nowNanoseconds() - before) * 1e-9 / platform::pacing::kPortWrite;
     EXPECT_EQ(std::lround(writes), 2 * sweepLimit + 2) << "sweep " << sweepLimit;
     EXPECT_EQ(machine.platform.crtc().presetRowScan(), 0) << "sweep " << sweepLimit;
   }

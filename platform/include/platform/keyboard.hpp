@@ -10,10 +10,10 @@
 namespace platform {
 
 namespace scan {
-inline constexpr char kUp = 72;       // "H"
-inline constexpr char kDown = 80;     // "P"
-inline constexpr char kLeft = 75;     // "K"
-inline constexpr char kRight = 77;    // "M"
+inline constexpr char kUp = 72;     // "H"
+inline constexpr char kDown = 80;   // "P"
+inline constexpr char kLeft = 75;   // "K"
+inline constexpr char kRight = 77;  // "M"
 inline constexpr char kHome = 71;
 inline constexpr char kEnd = 79;
 inline constexpr char kPageUp = 73;

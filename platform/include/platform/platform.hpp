@@ -28,7 +28,6 @@ struct ProgramEnd {
   int status = 0;
 };
 
-
 // A picture as the display shows it: the framebuffer, the palette and the register's shift.
 struct ShownPicture {
   const Screen::Pixels& pixels;
@@ -110,7 +109,6 @@ class Platform {
 
   [[noreturn]] void EndProgram(int status);
 
-
   // --- For the backends ---
   // Modelled seconds since the program started; kept in whole nanoseconds so runs repeat exactly.
   double now() const { return static_cast<double>(nowNs_) * 1e-9; }
@@ -156,7 +154,7 @@ class Platform {
   bool unshownSinceClear_ = false;
   bool stopRequested_ = false;
   std::unique_ptr<FlashLimiter> flashLimiter_;  // on the heap: it keeps pictures of its own
-  bool pictureHeldBack_ = false;  // the limiter held back the current picture; offered again later
+  bool pictureHeldBack_ = false;                // the limiter held back the current picture; offered again later
   std::int64_t lastOfferedAtNs_ = 0;
   bool typingLine_ = false;
 };

@@ -34,17 +34,16 @@ Rgb PaletteColour(int sixBitColour);
 
 // How much work an operation did, for the pacing model.
 struct DrawWork {
-  long pixels = 0;          // pixels written (after clipping)
-  long plottedPoints = 0;   // circle: outline points inside the screen
-  long totalPoints = 0;     // circle: all outline points, on or off the screen
-  int cells = 0;            // text cells painted
+  long pixels = 0;         // pixels written (after clipping)
+  long plottedPoints = 0;  // circle: outline points inside the screen
+  long totalPoints = 0;    // circle: all outline points, on or off the screen
+  int cells = 0;           // text cells painted
 };
 
 class Screen {
  public:
   using Pixels = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
-  static constexpr std::array<int, 16> kOpeningPalette = {0,  1,  2,  3,  4,  5,  20, 7,
-                                                          56, 57, 58, 59, 60, 61, 62, 63};
+  static constexpr std::array<int, 16> kOpeningPalette = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
   Screen();
 

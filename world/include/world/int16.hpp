@@ -5,8 +5,6 @@
 namespace world {
 
 // Adds to a 16-bit variable; a sum past either end wraps round to the other, as it did there.
-inline void AddWrapping(std::int16_t& variable, int amount) {
-  variable = static_cast<std::int16_t>(variable + amount);
-}
+inline void AddWrapping(std::int16_t& variable, int amount) { variable = static_cast<std::int16_t>(variable + amount); }
 
 }  // namespace world

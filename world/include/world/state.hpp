@@ -78,7 +78,8 @@ class EnemyTable {
       Slot* end;
       Slot& operator*() const { return *at; }
       Iterator& operator++() {
-        do ++at; while (at != end && !at->IsLive());
+        do ++at;
+        while (at != end && !at->IsLive());
         return *this;
       }
       bool operator!=(const Iterator& other) const { return at != other.at; }
@@ -100,13 +101,20 @@ enum class Scene { Title, Menu, Help, Farewell, Mission, Defeat, Victory };
 
 inline const char* SceneName(Scene scene) {
   switch (scene) {
-    case Scene::Title: return "title";
-    case Scene::Menu: return "menu";
-    case Scene::Help: return "help";
-    case Scene::Farewell: return "farewell";
-    case Scene::Mission: return "mission";
-    case Scene::Defeat: return "defeat";
-    case Scene::Victory: return "victory";
+    case Scene::Title:
+      return "title";
+    case Scene::Menu:
+      return "menu";
+    case Scene::Help:
+      return "help";
+    case Scene::Farewell:
+      return "farewell";
+    case Scene::Mission:
+      return "mission";
+    case Scene::Defeat:
+      return "defeat";
+    case Scene::Victory:
+      return "victory";
   }
   return "none";
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/poll_pace.hpp"
 #include "platform/platform.hpp"
+#include "platform/poll_pace.hpp"
 
 namespace platform {
 

@@ -21,8 +21,8 @@ namespace platform {
 enum class Action { Up, Down, Left, Right, Fire, Autolevel, Pause, Quit, Freeze, Menu1, Menu2, Menu3 };
 inline constexpr std::size_t kActionCount = 12;
 inline constexpr std::array<Action, kActionCount> kActions = {
-    Action::Up,    Action::Down,  Action::Left,   Action::Right, Action::Fire,  Action::Autolevel,
-    Action::Pause, Action::Quit,  Action::Freeze, Action::Menu1, Action::Menu2, Action::Menu3};
+    Action::Up,    Action::Down, Action::Left,   Action::Right, Action::Fire,  Action::Autolevel,
+    Action::Pause, Action::Quit, Action::Freeze, Action::Menu1, Action::Menu2, Action::Menu3};
 
 // The name in the settings file: up, down, ..., menu1, menu2, menu3.
 std::string_view ActionName(Action action);

@@ -11,8 +11,7 @@
 namespace platform {
 
 // The PNG file's bytes for width x height attributes with the given 16 palette colours.
-std::string EncodePalettePng(const std::uint8_t* attributes, int width, int height,
-                             const std::array<Rgb, 16>& colours);
+std::string EncodePalettePng(const std::uint8_t* attributes, int width, int height, const std::array<Rgb, 16>& colours);
 
 // Writes that picture to `path` whole or not at all (see atomic_file.hpp). Returns an empty
 // string, or why it could not be written; whatever was at `path` is then left as it was.

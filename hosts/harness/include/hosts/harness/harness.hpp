@@ -20,9 +20,9 @@ std::optional<double> ParseDecimal(std::string_view text);
 
 class Harness : public VirtualBackend {
  public:
-  static constexpr std::size_t kLongestLine = 65536;   // bytes; a longer line ends the run
-  static constexpr std::size_t kLongestQuote = 80;     // characters of a line an error answer quotes
-  static constexpr double kLatestWait = 1'000'000.0;   // virtual seconds after start a wait may reach
+  static constexpr std::size_t kLongestLine = 65536;  // bytes; a longer line ends the run
+  static constexpr std::size_t kLongestQuote = 80;    // characters of a line an error answer quotes
+  static constexpr double kLatestWait = 1'000'000.0;  // virtual seconds after start a wait may reach
 
   Harness(std::istream& commands, std::ostream& answers, double clockStart = kDefaultClockStart);
 
@@ -97,13 +97,13 @@ class Harness : public VirtualBackend {
   std::ostream& answers_;
   long lineNumber_ = 0;
   bool refused_ = false;
-  bool waitPending_ = false;    // a wait has been read and not answered yet
+  bool waitPending_ = false;  // a wait has been read and not answered yet
   bool readingStarted_ = false;
   std::int64_t waitUntilNs_ = 0;
   bool endedByCommand_ = false;
-  bool answersLost_ = false;   // nothing more can be answered: standard output failed or a signal cut it
-  bool answersFailed_ = false; // standard output failed: the exit status becomes 1
-  bool writeFailed_ = false;   // a file could not be written: the exit status becomes 1
+  bool answersLost_ = false;    // nothing more can be answered: standard output failed or a signal cut it
+  bool answersFailed_ = false;  // standard output failed: the exit status becomes 1
+  bool writeFailed_ = false;    // a file could not be written: the exit status becomes 1
 
   // Keys held by `press`, repeating at the PC keyboard's standard rate; the settings are never read.
   Typematic typematic_;
@@ -111,9 +111,9 @@ class Harness : public VirtualBackend {
 
   std::string framesDir_;
   long framesWritten_ = 0;
-  long lostSinceAnswer_ = 0;   // pictures lost while the command now running ran
+  long lostSinceAnswer_ = 0;  // pictures lost while the command now running ran
   std::string firstLossSinceAnswer_;
-  long lostSinceFrames_ = 0;   // pictures lost since `frames DIR`, told by `frames off`
+  long lostSinceFrames_ = 0;  // pictures lost since `frames DIR`, told by `frames off`
   std::string firstLossSinceFrames_;
 };
 

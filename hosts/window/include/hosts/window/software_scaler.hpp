@@ -42,8 +42,8 @@ class SoftwareScaler {
 
   int width_ = -1, height_ = -1;
   int factorX_ = 1;
-  bool wholeAcross_ = true;     // width is factorX_ x 640: each pixel repeated, no blend across
-  std::vector<Sample> columns_;  // per destination column, in picture columns (blends across)
+  bool wholeAcross_ = true;                 // width is factorX_ x 640: each pixel repeated, no blend across
+  std::vector<Sample> columns_;             // per destination column, in picture columns (blends across)
   std::vector<std::uint16_t> columnTakes_;  // each column's weight, once per byte of its pixel
   std::vector<std::uint32_t> second_;       // the second pixel each column blends in
   // Four columns at a time, where their pixels lie within four of the picture's: where those
@@ -64,9 +64,9 @@ class SoftwareScaler {
     std::uint16_t keep[32], take[32];
   };
   std::vector<ThirtyTwoColumns> thirtyTwos_;  // from the left, up to the last whole thirty-two
-  std::vector<Sample> rows_;     // per destination row, in picture rows
-  std::vector<std::uint32_t> source_;  // one picture row through the colours
-  std::vector<std::uint32_t> wide_;    // two picture rows scaled across
+  std::vector<Sample> rows_;                  // per destination row, in picture rows
+  std::vector<std::uint32_t> source_;         // one picture row through the colours
+  std::vector<std::uint32_t> wide_;           // two picture rows scaled across
   int wideSource_[2] = {-1, -1};
 
   // What the destination holds: the picture and colours it was drawn from.

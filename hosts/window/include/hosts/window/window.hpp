@@ -1,20 +1,20 @@
 #pragma once
 // The game window (SDL2): the picture shown 4:3 as the monitor showed it, sharp at any size, and
 // the keyboard as the PC's key buffer saw it. Modelled time is made real here by sleeping it off.
+#include <array>
 #include <chrono>
 #include <cstdint>
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/poll_pace.hpp"
-#include "hosts/window/test_gamepad.hpp"
-#include "hosts/window/window_state.hpp"
 #include "hosts/common/bindings.hpp"
 #include "hosts/common/gamepad.hpp"
+#include "hosts/window/test_gamepad.hpp"
+#include "hosts/window/window_state.hpp"
 #include "platform/platform.hpp"
+#include "platform/poll_pace.hpp"
 #include "platform/typematic.hpp"
 
 struct SDL_KeyboardEvent;
