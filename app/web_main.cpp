@@ -1,6 +1,7 @@
 // The browser edition's entry point: the page calls flightsim_play() (asynchronously, as the game
 // gives its waits back to the browser) and gets the run's exit status once the game has ended.
-// `reduceFlashing` (0 or 1) is the page's "Reduce flashing" switch as it stood at the start.
+// `reduceFlashing` (0 or 1) is the page's "Reduce flashing" switch at the start; the backend
+// follows the switch from then on.
 #include <emscripten.h>
 
 #include "game/game.hpp"

@@ -164,11 +164,11 @@
   }
   fullscreenButton.addEventListener('click', toggleFullscreen);
 
-  // --- Reduce flashing: remembered on this browser; a game takes it as it starts (the display's
-  // options are set when the machine is made) ---
+  // --- Reduce flashing: remembered on this browser; the running game takes a change at its next
+  // keyboard poll ---
   const FLASHING_KEY = 'flightsim.reduceFlashing';
   const flashingSwitch = $('reduce-flashing'), flashingPending = $('flashing-pending');
-  let startedWithReducedFlashing = null;  // the switch as the running game took it
+  let startedWithReducedFlashing = null;  // the switch as the running game has it
   try {
     flashingSwitch.checked = localStorage.getItem(FLASHING_KEY) === 'on';
   } catch (error) {
@@ -178,6 +178,7 @@
     flashingPending.hidden = !running || flashingSwitch.checked === startedWithReducedFlashing;
   }
   flashingSwitch.addEventListener('change', () => {
+    if (running) startedWithReducedFlashing = flashingSwitch.checked;  // taken at the game's next poll
     try {
       localStorage.setItem(FLASHING_KEY, flashingSwitch.checked ? 'on' : 'off');
     } catch (error) {
@@ -287,6 +288,8 @@
     detach() { backend = 0; shownAttributes = 0; stopRepeat(); },
     paused,
     typing(on) { typing = on; },
+    // Whether the display should show the flashing gently: the switch as it stands.
+    reduceFlashing() { return flashingSwitch.checked; },
     wait(ms, resume) {
       waiter = resume;
       // Whole milliseconds, never early: a timer cut short would come back for a sliver and

@@ -18,6 +18,7 @@ EM_JS(double, flightsim_page_time_of_day, (), {
 });
 EM_JS(int, flightsim_page_paused, (), { return Module["flightsimPage"].paused() ? 1 : 0; });
 EM_JS(void, flightsim_page_typing, (int typing), { Module["flightsimPage"].typing(!!typing); });
+EM_JS(int, flightsim_page_reduce_flashing, (), { return Module["flightsimPage"].reduceFlashing() ? 1 : 0; });
 EM_JS(void, flightsim_page_present, (const void* rgba, const void* attributes),
       { Module["flightsimPage"].present(rgba, attributes); });
 // Resumes after `ms` milliseconds, or earlier when the page hands over a key or comes back from a
@@ -83,6 +84,8 @@ void BrowserBackend::HoldWhilePaused() {
 }
 
 void BrowserBackend::OnPoll(Platform& platform) {
+  // The page's "Reduce flashing" switch acts at once; setting the same option again does nothing.
+  platform.SetDisplayOptions(DisplayOptions{.reduceFlashing = flightsim_page_reduce_flashing() != 0});
   if (platform.typingLine() != typing_) {
     typing_ = platform.typingLine();
     flightsim_page_typing(typing_ ? 1 : 0);

@@ -1,5 +1,5 @@
-// The page's "Reduce flashing" switch: off by default, remembered across a reload, and a game
-// started with it on shows held fire gently. Held Space makes the game clear the picture before
+// The page's "Reduce flashing" switch: off by default, taken by the running game at once,
+// remembered across a reload, and a game started with it on shows held fire gently. Held Space makes the game clear the picture before
 // each shot's tracers; the plain display shows that nearly empty picture (the cockpit blinks), the
 // gentler one keeps showing the cockpit, with the tracers on it.
 import { Checks, launch, options, serve, shown, sleep, until, untilShows } from './browser.mjs';
@@ -29,6 +29,11 @@ async function holdFireInMission(page, seconds) {
   await page.keyboard.press('1');
   check(await until(async () => inMission(await shown(page)), 5000), 'the mission is drawn');
   await sleep(500);
+  return holdFire(page, seconds);
+}
+
+// Space held for `seconds` in the mission under way.
+async function holdFire(page, seconds) {
   await page.evaluate((width) => {
     window.fire = { pictures: 0, blank: 0, tracers: 0 };
     window.flightsim.onPicture = (view) => {
@@ -69,13 +74,17 @@ try {
   const plain = await holdFireInMission(page, 2);
   check(plain.blank >= 3 && plain.tracers > 0, `held fire blinks the cockpit without the switch: ${JSON.stringify(plain)}`);
 
-  // Turned on: remembered, and the running game says it takes it at its next start.
+  // Turned on in the middle of the mission: remembered, and the running game takes it at once.
   await page.click('#reduce-flashing');
   state = await switchState(page);
-  check(state.checked && state.stored === 'on' && state.pending && state.game === false,
-    `turned on, remembered, taken at the next start: ${JSON.stringify(state)}`);
+  check(state.checked && state.stored === 'on' && !state.pending && state.game === true,
+    `turned on, remembered, taken at once: ${JSON.stringify(state)}`);
   check(await until(() => page.evaluate(() => document.activeElement.id === 'stage'), 1000),
     'a click on the switch gives the keys back to the picture');
+  await sleep(500);
+  const atOnce = await holdFire(page, 2);
+  check(atOnce.blank === 0 && atOnce.pictures >= 10 && atOnce.tracers >= 3,
+    `held fire is gentle at once, with no reload: ${JSON.stringify(atOnce)}`);
 
   await page.reload();
   await until(() => page.evaluate(() => window.flightsim?.running()), 10000);
