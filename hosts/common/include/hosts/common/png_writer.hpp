@@ -1,5 +1,6 @@
 #pragma once
-// Pictures as 8-bit palette PNG files: pixel value = attribute, palette = what the attributes show.
+// Pictures as PNG files: 8-bit palette pictures (pixel value = attribute, palette = what the
+// attributes show), and the window's own pixels as RGB.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,9 @@ std::string EncodePalettePng(const std::uint8_t* attributes, int width, int heig
 // string, or why it could not be written; whatever was at `path` is then left as it was.
 std::string WritePalettePng(const std::string& path, const std::uint8_t* attributes, int width, int height,
                             const std::array<Rgb, 16>& colours, Durability durability = Durability::kSynced);
+
+// The PNG file's bytes for width x height pixels of 0xAARRGGBB, the alpha not kept (the window's screenshot).
+std::string EncodeRgbPng(const std::uint32_t* pixels, int width, int height);
 
 std::array<Rgb, 16> PaletteColours(const std::array<int, 16>& palette);
 

@@ -6,9 +6,6 @@
 
 namespace window_support {
 
-// The PNG file's bytes for `width` x `height` pixels of 0xAARRGGBB (the alpha is not kept).
-std::string EncodeRgbPng(const std::uint32_t* pixels, int width, int height);
-
 struct ScreenshotResult {
   bool saved = false;
   std::string text;  // the file's name when saved, else why it was not
