@@ -36,7 +36,7 @@ namespace {
 // `harness`, when given, answers `state` with the game's report.
 int Play(platform::Backend& backend, const platform::DisplayOptions& display, platform::Harness* harness = nullptr) {
   platform::Platform machine(backend, display);
-  game::GameContext context(machine);
+  world::GameContext context(machine);
   if (harness) harness->SetReporter([&context] { return game::ReportGame(context); });
   try {
     game::RunGame(context);

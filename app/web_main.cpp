@@ -10,7 +10,7 @@
 extern "C" EMSCRIPTEN_KEEPALIVE int flightsim_play(int reduceFlashing) {
   platform::BrowserBackend backend;
   platform::Platform machine(backend, platform::DisplayOptions{.reduceFlashing = reduceFlashing != 0});
-  game::GameContext context(machine);
+  world::GameContext context(machine);
   try {
     game::RunGame(context);
   } catch (const platform::ProgramEnd& end) {

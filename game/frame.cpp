@@ -115,7 +115,7 @@ void Pause(platform::Platform& platform) {
 }
 
 // The letter keys act in either case. Returns true when the player has quit.
-bool ApplyLetterCommand(GameContext& context) {
+bool ApplyLetterCommand(world::GameContext& context) {
   const std::string command = platform::LowerCase(context.mission.frameKey);
   if (command == "l") Autolevel(context.mission);
   if (command == "x" && AskToQuit(context.platform)) return true;
@@ -166,7 +166,7 @@ void LimitBankAndDrift(world::MissionState& mission) {
 
 }  // namespace
 
-void DrawHud(GameContext& context) {
+void DrawHud(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   world::MissionState& mission = context.mission;
 
@@ -192,7 +192,7 @@ void DrawHud(GameContext& context) {
   }
 }
 
-void DrawCockpit(GameContext& context) {
+void DrawCockpit(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   const world::MissionState& mission = context.mission;
   const int horizonY = mission.horizonY;
@@ -213,7 +213,7 @@ void DrawCockpit(GameContext& context) {
   platform.Box(kSightBox.topLeft, kSightBox.bottomRight, kSightColour.value());
 }
 
-void CaptureFrameKey(GameContext& context) {
+void CaptureFrameKey(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   world::MissionState& mission = context.mission;
   mission.frameKey.clear();
@@ -230,7 +230,7 @@ void CaptureFrameKey(GameContext& context) {
   }
 }
 
-MissionOutcome RunFrames(GameContext& context) {
+MissionOutcome RunFrames(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   world::MissionState& mission = context.mission;
   for (;;) {

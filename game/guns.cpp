@@ -43,7 +43,7 @@ void DrawExplosion(platform::Platform& platform, Point centre) {
 
 }  // namespace
 
-void FireGuns(GameContext& context) {
+void FireGuns(world::GameContext& context) {
   world::MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
   mission.statusMessage = "FIRING!!";

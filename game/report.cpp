@@ -4,7 +4,7 @@
 
 namespace game {
 
-platform::Report ReportGame(const GameContext& context) {
+platform::Report ReportGame(const world::GameContext& context) {
   const world::MissionState& m = context.mission;
   platform::Report report;
   report.scene = world::SceneName(context.scene);

@@ -22,7 +22,7 @@ bool IsStartingBearing(float bearing) {
 
 }  // namespace
 
-[[noreturn]] void RunGame(GameContext& context) {
+[[noreturn]] void RunGame(world::GameContext& context) {
   screens::RunTitle(context);
   screens::RunMainMenu(context);
   context.mission.level = 1;
@@ -43,7 +43,7 @@ bool IsStartingBearing(float bearing) {
   }
 }
 
-void SetUpMission(GameContext& context) {
+void SetUpMission(world::GameContext& context) {
   world::MissionState& mission = context.mission;
   // Mended: 100 − 10 × level and 2 × level + 1 overflow a 16-bit integer long before level does,
   // so they are worked out wider; every level up to 32767 then gets the bounded values.
@@ -67,11 +67,11 @@ void SetUpMission(GameContext& context) {
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();
-  platform.SetColours(world::Attribute::kWhite.value(), world::PaletteColour::kBlue.value());  // text on the sky
+  platform.SetColours(world::Attribute::kWhite.value(), world::DisplayColour::kBlue.value());  // text on the sky
   context.scene = world::Scene::Mission;
 }
 
-void SpawnEnemies(GameContext& context) {
+void SpawnEnemies(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   for (world::Enemy& enemy : context.enemies) {
     // Redraw all four fields until the bearing is an allowed start; there is no attempt limit.

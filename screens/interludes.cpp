@@ -17,7 +17,7 @@ namespace {
 
 using platform::Point;
 using world::Attribute;
-using world::PaletteColour;
+using world::DisplayColour;
 
 constexpr Attribute kGround = Attribute::kGreen;
 constexpr Attribute kPlaneLight = Attribute::kLightGrey;  // canopy and wing
@@ -42,7 +42,7 @@ void DrawSceneFrame(world::GameContext& context, ScenePoint plane) {
   platform::Platform& platform = context.platform;
   platform.Clear();
   DrawGround(platform);
-  platform.SetColours(Attribute::kWhite.value(), PaletteColour::kBlue.value());
+  platform.SetColours(Attribute::kWhite.value(), DisplayColour::kBlue.value());
   DrawSidePlane(context, plane.x, plane.y);
 }
 
@@ -139,7 +139,7 @@ void ShowDefeat(world::GameContext& context) {
   PlayDefeatBlast(context, PlayDefeatDive(context));
 
   platform.Clear();
-  platform.SetColours(Attribute::kWhite.value(), PaletteColour::kBlack.value());
+  platform.SetColours(Attribute::kWhite.value(), DisplayColour::kBlack.value());
   platform.PrintEmptyLine();
   platform.Print("Tough Dice...");
   platform.PrintEmptyLine();
@@ -170,7 +170,7 @@ void PlayVictoryTaxi(world::GameContext& context, std::int16_t groundY) {
     // The ground covers the stand's lower part.
     platform.FilledBox(kStand.topLeft, kStand.bottomRight, kStandColour.value());
     DrawGround(platform);
-    platform.SetColours(Attribute::kWhite.value(), PaletteColour::kBlue.value());
+    platform.SetColours(Attribute::kWhite.value(), DisplayColour::kBlue.value());
     DrawSidePlane(context, x, groundY);
     platform.CountLoop(kTaxiStepCounts);
   }
@@ -184,7 +184,7 @@ void ShowVictory(world::GameContext& context) {
 
   platform.Clear();
   platform.PrintEmptyLine();
-  platform.SetColours(Attribute::kWhite.value(), PaletteColour::kBlack.value());
+  platform.SetColours(Attribute::kWhite.value(), DisplayColour::kBlack.value());
   platform.Print("Refueled and Ready for next mission...");
   platform.PrintEmptyLine();
   platform.InputLine(kVictoryPrompt);  // the answer is not used

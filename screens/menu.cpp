@@ -12,7 +12,7 @@ namespace {
 
 using world::Attribute;
 
-constexpr world::PaletteColour kBackground = world::PaletteColour::kBlack;
+constexpr world::DisplayColour kBackground = world::DisplayColour::kBlack;
 
 // One line of a text screen, printed at the cursor and followed by a line end; a colour, when
 // given, becomes the foreground before the line and holds for the lines after it.

@@ -44,7 +44,7 @@ constexpr int kFlashPasses = 5;
 constexpr int kFlashSweepLimit = 5500;
 constexpr int kFlashBackgrounds = 14;  // palette colours 1..14
 constexpr world::Attribute kTextForeground = world::Attribute::kWhite;
-constexpr world::PaletteColour kBackground = world::PaletteColour::kBlack;
+constexpr world::DisplayColour kBackground = world::DisplayColour::kBlack;
 
 void Scatter(platform::Platform& platform, TitleWordTable& table) {
   for (TitleWordPosition& position : table) {
@@ -116,7 +116,7 @@ void FlashTitle(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   for (int pass = 0; pass < kFlashPasses; ++pass) {
     world::ShakeScreen(platform, kFlashSweepLimit);
-    platform.SetBackground(world::PaletteColour(world::RandomWhole(platform, kFlashBackgrounds, 1)).value());
+    platform.SetBackground(world::DisplayColour(world::RandomWhole(platform, kFlashBackgrounds, 1)).value());
   }
   platform.SetColours(kTextForeground.value(), kBackground.value());
 }

@@ -8,9 +8,6 @@
 
 namespace game {
 
-// The context that the program builds for RunGame and every part of the game works on.
-using world::GameContext;
-
 enum class MissionOutcome { Quit, Defeat, Victory };
 
 // The gun sight, drawn by the cockpit: an enemy inside its box is hit, and the tracers meet at its
@@ -20,19 +17,19 @@ inline constexpr platform::Point kSightCentre{320, 150};
 inline constexpr world::Attribute kSightColour = world::Attribute::kRed;
 
 // The program: title, menu, then missions for ever. Ends only by unwinding (platform::ProgramEnd).
-[[noreturn]] void RunGame(GameContext& context);
+[[noreturn]] void RunGame(world::GameContext& context);
 // Sets up MissionState and a fresh EnemyTable from the level, places the enemies and prepares
 // the screen.
-void SetUpMission(GameContext& context);
-void SpawnEnemies(GameContext& context);
+void SetUpMission(world::GameContext& context);
+void SpawnEnemies(world::GameContext& context);
 // Plays the frames of one mission.
-MissionOutcome RunFrames(GameContext& context);
-void DrawHud(GameContext& context);
-void DrawCockpit(GameContext& context);
-void CaptureFrameKey(GameContext& context);
+MissionOutcome RunFrames(world::GameContext& context);
+void DrawHud(world::GameContext& context);
+void DrawCockpit(world::GameContext& context);
+void CaptureFrameKey(world::GameContext& context);
 // The gun: message, hits inside the sight's box with their explosions, tracers.
-void FireGuns(GameContext& context);
+void FireGuns(world::GameContext& context);
 // What the harness reports of the game.
-platform::Report ReportGame(const GameContext& context);
+platform::Report ReportGame(const world::GameContext& context);
 
 }  // namespace game

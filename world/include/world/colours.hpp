@@ -40,19 +40,19 @@ inline constexpr Attribute Attribute::kWhite{15};
 
 // One of the display's 64 colours, as the background takes it: six bits, two each of red, green
 // and blue (rgbRGB).
-class PaletteColour {
+class DisplayColour {
  public:
-  static const PaletteColour kBlack, kBlue;
+  static const DisplayColour kBlack, kBlue;
 
-  explicit constexpr PaletteColour(int value) : value_(value) {}
+  explicit constexpr DisplayColour(int value) : value_(value) {}
   constexpr int value() const { return value_; }
-  friend constexpr bool operator==(PaletteColour, PaletteColour) = default;
+  friend constexpr bool operator==(DisplayColour, DisplayColour) = default;
 
  private:
   int value_;
 };
 
-inline constexpr PaletteColour PaletteColour::kBlack{0};
-inline constexpr PaletteColour PaletteColour::kBlue{9};  // both blue bits: the sky of the missions and scenes
+inline constexpr DisplayColour DisplayColour::kBlack{0};
+inline constexpr DisplayColour DisplayColour::kBlue{9};  // both blue bits: the sky of the missions and scenes
 
 }  // namespace world
