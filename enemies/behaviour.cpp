@@ -38,14 +38,13 @@ constexpr float kLowestScreenY = 330.0f;
 
 // One shot: damage 1..10, a message, five red blobs with yellow rims anywhere on (or below)
 // the screen, and the shake.
-constexpr int kDamageSpread = 10;
+constexpr world::WholeRange kDamage{.least = 1, .most = 10};
 constexpr std::string_view kFiredUponMessage = "WE'RE BEING FIRED UPON!";
 constexpr std::int16_t kFreshMessageAge = 0;
 constexpr int kBlobsPerShot = 5;
-constexpr int kBlobXSpread = 640;
-constexpr int kBlobYSpread = 480;
-constexpr int kBlobSizeSpread = 50;
-constexpr int kBlobSmallestSize = 20;
+constexpr world::WholeRange kBlobX{.least = 1, .most = 640};
+constexpr world::WholeRange kBlobY{.least = 1, .most = 480};
+constexpr world::WholeRange kBlobSize{.least = 20, .most = 69};
 constexpr int kShotShakeSweep = 2500;
 
 void CloseIn(MissionState& mission, Enemy& enemy) {
@@ -58,16 +57,16 @@ void CloseIn(MissionState& mission, Enemy& enemy) {
 
 void DrawBlobAnywhere(platform::Platform& platform) {
   // Three draws, in this order: centre x, centre y, size.
-  const int x = world::RandomWhole(platform, kBlobXSpread, 1);
-  const int y = world::RandomWhole(platform, kBlobYSpread, 1);
-  const int size = world::RandomWhole(platform, kBlobSizeSpread, kBlobSmallestSize);
+  const int x = world::RandomWhole(platform, kBlobX);
+  const int y = world::RandomWhole(platform, kBlobY);
+  const int size = world::RandomWhole(platform, kBlobSize);
   world::DrawExplosionBlob(platform, {x, y}, size);
 }
 
 void FireAtPlayer(world::GameContext& context) {
   MissionState& mission = context.mission;
   platform::Platform& platform = context.platform;
-  const int damage = world::RandomWhole(platform, kDamageSpread, 1);
+  const int damage = world::RandomWhole(platform, kDamage);
   // Health is not limited here: the frame loop acts on it.
   world::AddWrapping(mission.health, -damage);
   mission.statusMessage = std::string(kFiredUponMessage);
@@ -99,7 +98,7 @@ void LimitHeight(Enemy& enemy) {
 // and until then passes again on every call.
 void PassIfTooClose(Enemy& enemy) {
   if (!(enemy.range < kPassingRange)) return;
-  enemy.status = enemy.status == world::kRingedKind ? world::kDiscKind : world::kRingedKind;
+  if (const EnemyKind* kind = FindKind(enemy.status)) enemy.status = kind->passesAs;
   enemy.bearing += kPassingJump;
   if (enemy.bearing > static_cast<float>(kBearingCircle)) enemy.bearing -= static_cast<float>(kBearingCircle);
 }

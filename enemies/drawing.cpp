@@ -62,8 +62,7 @@ void DrawEnemies(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   for (const world::Enemy& enemy : context.enemies.Live()) {
     if (!world::IsInView(enemy.bearing, mission.heading)) continue;
-    const Point centre{world::BearingToScreenX(mission, enemy.bearing),
-                       static_cast<std::int16_t>(platform::StoreToInt(enemy.screenY))};
+    const Point centre = world::EnemyOnScreen(mission, enemy);
     const int size = static_cast<std::int16_t>(platform::StoreToInt(kSizeAtRangeZero - enemy.range));
     DrawAirframe(platform, centre, size);
     const EnemyKind* kind = FindKind(enemy.status);

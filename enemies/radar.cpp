@@ -26,20 +26,19 @@ constexpr std::array<std::array<Point, 2>, 3> kScopeLines = {{
 constexpr Attribute kBlipColour = Attribute::kLightRed;
 
 struct Sector {
-  bool ahead;  // the window about the heading itself
-  int offset;  // otherwise the window about SectorCentre(offset)
-  Point base;  // the blip scatters about this point
-  int spread;  // the scatter is ⌊u × spread⌋ + least, in x and in y
-  int least;
+  bool ahead;                 // the window about the heading itself
+  int offset;                 // otherwise the window about SectorCentre(offset)
+  Point base;                 // the blip scatters about this point
+  world::WholeRange scatter;  // in x and in y
 };
 // In the order they are tested. Bearings grow anticlockwise on the scope.
 constexpr std::array<Sector, 6> kSectors = {{
-    {true, 0, {610, 10}, 5, -2},     // ahead
-    {false, 60, {610, 30}, 5, -2},   // behind
-    {false, 100, {615, 15}, 5, -2},  // upper right
-    {false, 80, {615, 25}, 5, -2},   // lower right
-    {false, 40, {605, 25}, 3, -1},   // lower left
-    {false, 20, {605, 15}, 3, -1},   // upper left
+    {true, 0, {610, 10}, {-2, 2}},     // ahead
+    {false, 60, {610, 30}, {-2, 2}},   // behind
+    {false, 100, {615, 15}, {-2, 2}},  // upper right
+    {false, 80, {615, 25}, {-2, 2}},   // lower right
+    {false, 40, {605, 25}, {-1, 1}},   // lower left
+    {false, 20, {605, 15}, {-1, 1}},   // upper left
 }};
 
 void DrawScope(platform::Platform& platform) {
@@ -50,8 +49,8 @@ void DrawScope(platform::Platform& platform) {
 
 void DrawBlip(platform::Platform& platform, const Sector& sector) {
   // The x scatter is drawn before the y scatter.
-  const int dx = world::RandomWhole(platform, sector.spread, sector.least);
-  const int dy = world::RandomWhole(platform, sector.spread, sector.least);
+  const int dx = world::RandomWhole(platform, sector.scatter);
+  const int dy = world::RandomWhole(platform, sector.scatter);
   platform.SetPixel({sector.base.x + dx, sector.base.y + dy}, kBlipColour.value());
 }
 

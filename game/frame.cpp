@@ -5,9 +5,11 @@
 
 #include "enemies/enemies.hpp"
 #include "game/game.hpp"
+#include "mission_start.hpp"
 #include "platform/keyboard.hpp"
 #include "world/chance.hpp"
 #include "world/int16.hpp"
+#include "world/keys.hpp"
 
 namespace game {
 namespace {
@@ -41,10 +43,6 @@ constexpr std::int16_t kPitchStep = 20;
 constexpr std::int16_t kBankStep = 5;
 const std::string kFireKey = " ";
 constexpr std::int16_t kAutolevelMessageAge = 1;
-
-// --- Start values the l key restores ---
-constexpr std::int16_t kCentreX = 320;
-constexpr std::int16_t kLevelHorizonY = 150;
 
 // --- Limits ---
 constexpr std::int16_t kPlaneXLowest = 1;
@@ -102,16 +100,11 @@ bool AskToQuit(platform::Platform& platform) {
   return platform::LowerCase(answer) == "y";
 }
 
-void WaitForAnyKey(platform::Platform& platform) {
-  while (platform.PollKey().empty()) {
-  }
-}
-
 void Pause(platform::Platform& platform) {
   platform.PrintEmptyLine();
   platform.Print("Paused...", After::LineEnd);
   platform.Print("Press any key to continue...", After::LineEnd);
-  WaitForAnyKey(platform);
+  world::WaitForKey(platform);  // any key; it is used up here
 }
 
 // The letter keys act in either case. Returns true when the player has quit.
@@ -220,7 +213,7 @@ void CaptureFrameKey(world::GameContext& context) {
   const float start = platform.Clock();
   for (;;) {
     const std::string key = platform.PollKey();
-    if (key == kFreezeKey) WaitForAnyKey(platform);  // the key that ends the freeze is lost
+    if (key == kFreezeKey) world::WaitForKey(platform);  // the key that ends the freeze is lost
     if (!key.empty()) mission.frameKey = key;
     const float now = platform.Clock();
     // Mended: the clock restarts at 0 at midnight, so a reading below the start means the wait
@@ -243,7 +236,7 @@ MissionOutcome RunFrames(world::GameContext& context) {
     CaptureFrameKey(context);
     platform.Clear();
 
-    mission.turbulenceX = static_cast<std::int16_t>(world::RandomWhole(platform, 5, -2));
+    mission.turbulenceX = static_cast<std::int16_t>(world::RandomWhole(platform, {.least = -2, .most = 2}));
     AddWrapping(mission.planeX, mission.turbulenceX);
     ApplyArrowKey(mission);
     if (ApplyLetterCommand(context)) return MissionOutcome::Quit;

@@ -1,6 +1,8 @@
 // The player's gun: every live enemy inside the gun sight's box is destroyed with an explosion,
 // then the tracers rise from below the screen to the sight's centre.
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "game/game.hpp"
 #include "world/int16.hpp"
@@ -12,6 +14,7 @@ using platform::After;
 using platform::Point;
 using world::Attribute;
 
+constexpr std::string_view kHitMessage = "YOU HIT HIM!";
 constexpr std::int16_t kFiringMessageAge = 5;
 constexpr std::int16_t kHitMessageAge = 0;
 
@@ -51,15 +54,14 @@ void FireGuns(world::GameContext& context) {
 
   for (world::Enemy& enemy : context.enemies.Live()) {
     if (!world::IsInView(enemy.bearing, mission.heading)) continue;
-    const int x = world::BearingToScreenX(mission, enemy.bearing);
-    const int y = static_cast<std::int16_t>(platform::StoreToInt(enemy.screenY));
-    if (!kSightBox.Contains({x, y})) continue;
+    const Point onScreen = world::EnemyOnScreen(mission, enemy);
+    if (!kSightBox.Contains(onScreen)) continue;
 
     platform.Locate(1, 1);
-    platform.Print("YOU HIT HIM!", After::LineEnd);
+    platform.Print(kHitMessage, After::LineEnd);
     world::AddWrapping(mission.kills, 1);
-    DrawExplosion(platform, {x, y});
-    mission.statusMessage = "YOU HIT HIM!";
+    DrawExplosion(platform, onScreen);
+    mission.statusMessage = std::string(kHitMessage);
     mission.messageAge = kHitMessageAge;
     enemy.status = world::kDestroyed;
   }

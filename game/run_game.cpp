@@ -1,7 +1,9 @@
 // The program's flow from title to missions, and the set-up of each mission.
 #include <algorithm>
 
+#include "enemies/enemies.hpp"
 #include "game/game.hpp"
+#include "mission_start.hpp"
 #include "screens/screens.hpp"
 #include "world/chance.hpp"
 #include "world/colours.hpp"
@@ -13,11 +15,17 @@ namespace {
 constexpr long kMostEnemies = 30;
 constexpr long kFewestFireOdds = 20;
 
+// A new enemy's bearing, height and range are drawn from these; its bearing again until it is one
+// where an enemy may start.
+constexpr world::WholeRange kStartingBearings{.least = 1, .most = 120};
+constexpr world::WholeRange kStartingScreenYs{.least = 50, .most = 249};
+constexpr world::WholeRange kStartingRanges{.least = 5, .most = 39};
+
 // Where a new enemy may start: not in view of the starting heading 60 (50..70) and not close to
 // the seam (1..10, 110..120).
 bool IsStartingBearing(float bearing) {
   if (bearing >= 110 || bearing <= 10) return false;
-  return !(bearing >= 50 && bearing <= 70);
+  return !world::IsInView(bearing, kStartingHeading);
 }
 
 }  // namespace
@@ -52,14 +60,14 @@ void SetUpMission(world::GameContext& context) {
   const long enemyCount = std::min(2 * level + 1, kMostEnemies);
   mission.enemyFireOdds = static_cast<std::int16_t>(fireOdds);
 
-  mission.health = 100;
+  mission.health = kFullHealth;
   mission.kills = 0;
-  mission.heading = 60;
-  mission.planeX = 320;
-  mission.planeY = 150;
+  mission.heading = kStartingHeading;
+  mission.planeX = kCentreX;
+  mission.planeY = kLevelHorizonY;  // the marker rides on the horizon
   mission.planeVelX = 0;
   mission.bank = 0;
-  mission.horizonY = 150;
+  mission.horizonY = kLevelHorizonY;
 
   context.enemies = world::EnemyTable(static_cast<int>(enemyCount));
   SpawnEnemies(context);
@@ -76,10 +84,10 @@ void SpawnEnemies(world::GameContext& context) {
   for (world::Enemy& enemy : context.enemies) {
     // Redraw all four fields until the bearing is an allowed start; there is no attempt limit.
     do {
-      enemy.bearing = static_cast<float>(world::RandomWhole(platform, 120, 1));
-      enemy.screenY = static_cast<float>(world::RandomWhole(platform, 200, 50));
-      enemy.range = static_cast<float>(world::RandomWhole(platform, 35, 5));
-      enemy.status = static_cast<float>(world::RandomWhole(platform, 2, 1));
+      enemy.bearing = static_cast<float>(world::RandomWhole(platform, kStartingBearings));
+      enemy.screenY = static_cast<float>(world::RandomWhole(platform, kStartingScreenYs));
+      enemy.range = static_cast<float>(world::RandomWhole(platform, kStartingRanges));
+      enemy.status = enemies::DrawStartingStatus(platform);
     } while (!IsStartingBearing(enemy.bearing));
   }
 }

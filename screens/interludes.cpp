@@ -46,23 +46,22 @@ void DrawSceneFrame(world::GameContext& context, ScenePoint plane) {
   DrawSidePlane(context, plane.x, plane.y);
 }
 
-// A blob scattered around a point: offsets 0..spreadX−1 less backX, 0..spreadY−1 less backY, size
-// 1..20, drawn in that order.
+// A blob scattered around a point: its x offset, its y offset and its size, drawn in that order.
 struct BlobSpread {
-  int spreadX, backX, spreadY, backY;
+  world::WholeRange x, y;
 };
-constexpr int kBlobSizes = 20;
+constexpr world::WholeRange kBlobSizes{.least = 1, .most = 20};
 
 void DrawScatteredBlob(platform::Platform& platform, ScenePoint around, BlobSpread spread) {
-  const int x = around.x + world::RandomWhole(platform, spread.spreadX, -spread.backX);
-  const int y = around.y + world::RandomWhole(platform, spread.spreadY, -spread.backY);
-  const int size = world::RandomWhole(platform, kBlobSizes, 1);
+  const int x = around.x + world::RandomWhole(platform, spread.x);
+  const int y = around.y + world::RandomWhole(platform, spread.y);
+  const int size = world::RandomWhole(platform, kBlobSizes);
   world::DrawExplosionBlob(platform, {x, y}, size);
 }
 
 constexpr std::int16_t kDiveDrop = 20;
 constexpr int kDiveBlobsPerStep = 50;
-constexpr BlobSpread kDiveSpread{100, 39, 50, 19};
+constexpr BlobSpread kDiveSpread{.x = {-39, 60}, .y = {-19, 30}};
 
 constexpr int kBlastLastRadius = 300;
 constexpr int kBlastRadiusStep = 2;
@@ -71,7 +70,7 @@ constexpr int kBlastRadiusStep = 2;
 constexpr int kBlastWipeFrom = 25;
 constexpr int kBlastWipeLag = 20;
 constexpr int kBlastBlobsPerRound = 3;
-constexpr BlobSpread kBlastSpread{200, 119, 60, 29};
+constexpr BlobSpread kBlastSpread{.x = {-119, 80}, .y = {-29, 30}};
 
 constexpr std::int16_t kDescentDrop = 22;
 constexpr long kDescentStepCounts = 20000;

@@ -6,6 +6,7 @@
 
 #include "screens/screens.hpp"
 #include "world/colours.hpp"
+#include "world/keys.hpp"
 
 namespace screens {
 namespace {
@@ -29,14 +30,6 @@ void PrintLines(platform::Platform& platform, std::span<const TextLine> lines) {
     } else {
       platform.Print(line.text, platform::After::LineEnd);
     }
-  }
-}
-
-// Polls with no pause between polls until a key comes.
-std::string WaitForKey(platform::Platform& platform) {
-  for (;;) {
-    std::string key = platform.PollKey();
-    if (!key.empty()) return key;
   }
 }
 
@@ -100,7 +93,7 @@ void RunMainMenu(world::GameContext& context) {
     platform.SetColours(kMenuForeground.value(), kBackground.value());
     PrintLines(platform, kMenuLines);
     // Whole texts: an extended key's two characters never equal a choice.
-    const std::string key = WaitForKey(platform);
+    const std::string key = world::WaitForKey(platform);
     if (key == kNewGameKey) return;  // the menu stays on the screen for the caller to draw over
     if (key == kHelpKey) ShowHelp(context);
     if (key == kExitKey) ShowFarewell(context);
@@ -114,7 +107,7 @@ void ShowHelp(world::GameContext& context) {
   platform.Clear();
   platform.SetColours(kHelpForeground.value(), kBackground.value());
   PrintLines(platform, kHelpLines);
-  WaitForKey(platform);  // any key; it is used up here
+  world::WaitForKey(platform);  // any key; it is used up here
   context.scene = world::Scene::Menu;
 }
 

@@ -35,22 +35,22 @@ using TitleWordTable = std::array<TitleWordPosition, kTitleWords.size()>;
 
 // Start places: rows 1..22 and columns 1..70 keep even the longest word on its row, so nothing
 // wraps or scrolls.
-constexpr int kScatterRows = 22;
-constexpr int kScatterColumns = 70;
+constexpr world::WholeRange kScatterRows{.least = 1, .most = 22};
+constexpr world::WholeRange kScatterColumns{.least = 1, .most = 70};
 constexpr long kFramePauseCounts = 5000;
 constexpr long kBannerHoldCounts = 50000;
 
 constexpr int kFlashPasses = 5;
 constexpr int kFlashSweepLimit = 5500;
-constexpr int kFlashBackgrounds = 14;  // palette colours 1..14
+constexpr world::WholeRange kFlashBackgrounds{.least = 1, .most = 14};  // display colours
 constexpr world::Attribute kTextForeground = world::Attribute::kWhite;
 constexpr world::DisplayColour kBackground = world::DisplayColour::kBlack;
 
 void Scatter(platform::Platform& platform, TitleWordTable& table) {
   for (TitleWordPosition& position : table) {
     // The column is drawn before the row.
-    position.column = static_cast<float>(world::RandomWhole(platform, kScatterColumns, 1));
-    position.row = static_cast<float>(world::RandomWhole(platform, kScatterRows, 1));
+    position.column = static_cast<float>(world::RandomWhole(platform, kScatterColumns));
+    position.row = static_cast<float>(world::RandomWhole(platform, kScatterRows));
   }
 }
 
@@ -116,7 +116,7 @@ void FlashTitle(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   for (int pass = 0; pass < kFlashPasses; ++pass) {
     world::ShakeScreen(platform, kFlashSweepLimit);
-    platform.SetBackground(world::DisplayColour(world::RandomWhole(platform, kFlashBackgrounds, 1)).value());
+    platform.SetBackground(world::DisplayColour(world::RandomWhole(platform, kFlashBackgrounds)).value());
   }
   platform.SetColours(kTextForeground.value(), kBackground.value());
 }

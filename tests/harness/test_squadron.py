@@ -15,6 +15,12 @@ FIRE_MESSAGE = "WE'RE BEING FIRED UPON!"
 LONGEST_RANGE = 50
 MOST_DAMAGE = 10
 PLAY_TIME = 180.0  # virtual seconds of the mission watched (it may end sooner in defeat)
+# Each kind's steps, by status: the range lost when it moves in, the range gained each frame
+# behind, and the status it takes when it passes.
+KINDS = {
+    1: {"closes": 1, "falls back": 3, "passes as": 2},
+    2: {"closes": 2, "falls back": 2, "passes as": 1},
+}
 check = Checks()
 
 seen = {name: 0 for name in ("comes into view", "closes in", "passes", "falls back", "fires")}
@@ -89,8 +95,12 @@ while True:
         if now["status"] == 0:
             continue
         check(now["range"] <= LONGEST_RANGE and 5 <= now["screenY"] <= 330, f"an enemy within its limits: {now}")
+        check(now["status"] in KINDS, f"a live enemy is of a kind: {now}")
+        kind = KINDS[now["status"]]
         if now["status"] != then["status"]:
-            # A pass, and nothing else, swaps the status and moves the bearing by 60.
+            # A pass, and nothing else, changes the status as the kind says and moves the bearing
+            # by 60.
+            check(now["status"] == KINDS[then["status"]]["passes as"], f"a pass changes the kind: {then} -> {now}")
             check(abs(now["bearing"] - then["bearing"]) == 60 and then["range"] <= 2,
                   f"a pass moves the bearing by 60 from close range: {then} -> {now}")
             seen["passes"] += 1
@@ -98,13 +108,13 @@ while True:
         bearing, step = now["bearing"], now["range"] - then["range"]
         check(bearing == then["bearing"], f"only a pass moves an enemy's bearing: {then} -> {now}")
         if in_view(bearing, old_heading):
-            # In front: now and then one step in, 1 at status 1 and 2 at status 2.
-            check(step in (0, -now["status"]), f"closing in at status {now['status']}: {then} -> {now}")
+            # In front: now and then one step in, of the kind's size.
+            check(step in (0, -kind["closes"]), f"closing in at status {now['status']}: {then} -> {now}")
             seen["closes in"] += step < 0
         elif in_view(bearing, behind):
-            # Behind: back every frame, 3 at status 1 and 2 at status 2, up to the largest range.
+            # Behind: back every frame by the kind's step, up to the largest range.
             firing += 1
-            check(step == 0 or now["range"] == min(then["range"] + 4 - now["status"], LONGEST_RANGE),
+            check(step == 0 or now["range"] == min(then["range"] + kind["falls back"], LONGEST_RANGE),
                   f"falling back at status {now['status']}: {then} -> {now}")
             seen["falls back"] += step > 0
         else:

@@ -13,6 +13,9 @@ void UpdateEnemies(world::GameContext& context);
 void DrawEnemies(world::GameContext& context);
 // The radar scope in the top right corner, with a blip for each live enemy in each sector.
 void DrawRadar(world::GameContext& context);
+// The status of a newly placed enemy: one of the kinds that may start a mission, each as likely,
+// from one random draw.
+float DrawStartingStatus(platform::Platform& platform);
 // The centre of the sector `offset` bearings from the heading, less 120 past the seam.
 std::int16_t SectorCentre(const world::MissionState& mission, int offset);
 

@@ -140,4 +140,10 @@ inline std::int16_t BearingToScreenX(const MissionState& mission, float bearing)
       platform::StoreToInt((static_cast<float>(mission.heading) + 10.0f - bearing) * 32.0f));
 }
 
+// Where an enemy shows on the screen for the current heading: its bearing's x and its height's
+// row, both as 16-bit whole numbers. The gun aims at this point and the enemy is drawn about it.
+inline platform::Point EnemyOnScreen(const MissionState& mission, const Enemy& enemy) {
+  return {BearingToScreenX(mission, enemy.bearing), static_cast<std::int16_t>(platform::StoreToInt(enemy.screenY))};
+}
+
 }  // namespace world
