@@ -2,13 +2,13 @@
 // body, wings and fin, sized by the range, with rings or a disc and hub by their kind.
 #include "enemies/enemies.hpp"
 #include "kinds.hpp"
-#include "world/colours.hpp"
+#include "platform/colours.hpp"
 
 namespace enemies {
 namespace {
 
+using platform::Attribute;
 using platform::Point;
-using world::Attribute;
 
 // The apparent size is this less the range: 1 at range 50, 50 at range 1, and not limited.
 constexpr float kSizeAtRangeZero = 51.0f;
@@ -29,30 +29,30 @@ int FloorDivide(int numerator, int denominator) {
 }
 
 void DrawAirframe(platform::Platform& platform, Point centre, int size) {
-  platform.Circle(centre, size, kAirframeColour.value());
-  platform.FloodFill(centre, kAirframeColour.value(), kAirframeColour.value());
+  platform.Circle(centre, size, kAirframeColour);
+  platform.FloodFill(centre, kAirframeColour, kAirframeColour);
   // Wings 4 × size + 1 wide and 3 high.
-  platform.FilledBox({centre.x - 2 * size, centre.y - 1}, {centre.x + 2 * size, centre.y + 1}, kAirframeColour.value());
+  platform.FilledBox({{centre.x - 2 * size, centre.y - 1}, {centre.x + 2 * size, centre.y + 1}}, kAirframeColour);
   // The fin rises 1.2 × size, rounded down, from the centre line; 6 × size / 5 keeps it exact.
   const int finHeight = FloorDivide(6 * size, 5);
-  platform.FilledBox({centre.x - 1, centre.y - finHeight}, {centre.x + 1, centre.y}, kAirframeColour.value());
+  platform.FilledBox({{centre.x - 1, centre.y - finHeight}, {centre.x + 1, centre.y}}, kAirframeColour);
 }
 
 // From the outside in: yellow at radius n, red at n + 1, n starting at size / 1.5 rounded down.
 void DrawRings(platform::Platform& platform, Point centre, int size) {
   for (int radius = FloorDivide(2 * size, 3); radius >= 0; radius -= 2) {
-    platform.Circle(centre, radius, kRingYellow.value());
-    platform.Circle(centre, radius + 1, kRingRed.value());
+    platform.Circle(centre, radius, kRingYellow);
+    platform.Circle(centre, radius + 1, kRingRed);
   }
 }
 
 void DrawDiscAndHub(platform::Platform& platform, Point centre, int size) {
   const Point discCentre{centre.x, centre.y - FloorDivide(size, 2)};
-  platform.Circle(discCentre, FloorDivide(size, 4), kDiscColour.value());
-  platform.FloodFill(discCentre, kDiscColour.value(), kDiscColour.value());
-  platform.Circle(centre, kHubOuterRadius, kHubColour.value());
-  platform.Circle(centre, kHubInnerRadius, kHubColour.value());
-  platform.SetPixel(centre, kDiscColour.value());
+  platform.Circle(discCentre, FloorDivide(size, 4), kDiscColour);
+  platform.FloodFill(discCentre, kDiscColour, kDiscColour);
+  platform.Circle(centre, kHubOuterRadius, kHubColour);
+  platform.Circle(centre, kHubInnerRadius, kHubColour);
+  platform.SetPixel(centre, kDiscColour);
 }
 
 }  // namespace

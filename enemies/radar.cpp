@@ -3,14 +3,14 @@
 #include <array>
 
 #include "enemies/enemies.hpp"
+#include "platform/colours.hpp"
 #include "world/chance.hpp"
-#include "world/colours.hpp"
 
 namespace enemies {
 namespace {
 
+using platform::Attribute;
 using platform::Point;
-using world::Attribute;
 
 constexpr Point kScopeCentre{610, 20};
 constexpr int kScopeOuterRadius = 22;
@@ -42,16 +42,16 @@ constexpr std::array<Sector, 6> kSectors = {{
 }};
 
 void DrawScope(platform::Platform& platform) {
-  platform.Circle(kScopeCentre, kScopeOuterRadius, kScopeRimColour.value());
-  platform.Circle(kScopeCentre, kScopeInnerRadius, kScopeRimColour.value());
-  for (const auto& line : kScopeLines) platform.Line(line[0], line[1], kScopeLineColour.value());
+  platform.Circle(kScopeCentre, kScopeOuterRadius, kScopeRimColour);
+  platform.Circle(kScopeCentre, kScopeInnerRadius, kScopeRimColour);
+  for (const auto& line : kScopeLines) platform.Line(line[0], line[1], kScopeLineColour);
 }
 
 void DrawBlip(platform::Platform& platform, const Sector& sector) {
   // The x scatter is drawn before the y scatter.
   const int dx = world::RandomWhole(platform, sector.scatter);
   const int dy = world::RandomWhole(platform, sector.scatter);
-  platform.SetPixel({sector.base.x + dx, sector.base.y + dy}, kBlipColour.value());
+  platform.SetPixel({sector.base.x + dx, sector.base.y + dy}, kBlipColour);
 }
 
 }  // namespace

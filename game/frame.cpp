@@ -15,9 +15,9 @@ namespace game {
 namespace {
 
 using platform::After;
+using platform::Attribute;
 using platform::Point;
 using world::AddWrapping;
-using world::Attribute;
 
 // --- HUD ---
 constexpr int kHudBlankWidth = 39;             // wipes the rest of a longer message from before
@@ -193,17 +193,17 @@ void DrawCockpit(world::GameContext& context) {
   const Point marker{mission.planeX, mission.planeY};
 
   // The horizon crosses the centre column at horizonY; the ground fills everything below it.
-  platform.Line({0, horizonY - bank}, {kPastRightEdge, horizonY + bank}, kGround.value());
-  platform.FloodFill(kGroundFillStart, kGround.value(), kGround.value());
+  platform.Line({0, horizonY - bank}, {kPastRightEdge, horizonY + bank}, kGround);
+  platform.FloodFill(kGroundFillStart, kGround, kGround);
 
-  platform.Line({0, marker.y}, {kPastRightEdge, marker.y}, kMarker.value());
-  platform.Line({marker.x, 0}, {marker.x, kMarkerLineBottom}, kMarker.value());
-  platform.Circle(marker, kMarkerCircleRadius, kMarker.value());
-  platform.Line(marker, kSightCentre, kMarker.value());
+  platform.Line({0, marker.y}, {kPastRightEdge, marker.y}, kMarker);
+  platform.Line({marker.x, 0}, {marker.x, kMarkerLineBottom}, kMarker);
+  platform.Circle(marker, kMarkerCircleRadius, kMarker);
+  platform.Line(marker, kSightCentre, kMarker);
 
-  platform.Circle(kSightCentre, kSightDotRadius, kSightColour.value());
-  platform.Circle(kSightCentre, kSightRingRadius, kSightColour.value());
-  platform.Box(kSightBox.topLeft, kSightBox.bottomRight, kSightColour.value());
+  platform.Circle(kSightCentre, kSightDotRadius, kSightColour);
+  platform.Circle(kSightCentre, kSightRingRadius, kSightColour);
+  platform.Box(kSightBox, kSightColour);
 }
 
 void CaptureFrameKey(world::GameContext& context) {

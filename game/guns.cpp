@@ -11,8 +11,8 @@ namespace game {
 namespace {
 
 using platform::After;
+using platform::Attribute;
 using platform::Point;
-using world::Attribute;
 
 constexpr std::string_view kHitMessage = "YOU HIT HIM!";
 constexpr std::int16_t kFiringMessageAge = 5;
@@ -39,8 +39,8 @@ constexpr std::array<Tracer, 6> kTracers = {{
 
 void DrawExplosion(platform::Platform& platform, Point centre) {
   for (int radius = 1; radius <= kExplosionLastRadius; radius += 2) {
-    platform.Circle(centre, radius, kExplosionRed.value());
-    platform.Circle(centre, radius + 1, kExplosionYellow.value());
+    platform.Circle(centre, radius, kExplosionRed);
+    platform.Circle(centre, radius + 1, kExplosionYellow);
   }
 }
 
@@ -66,7 +66,7 @@ void FireGuns(world::GameContext& context) {
     enemy.status = world::kDestroyed;
   }
 
-  for (const Tracer& tracer : kTracers) platform.Line(tracer.start, kSightCentre, tracer.colour.value());
+  for (const Tracer& tracer : kTracers) platform.Line(tracer.start, kSightCentre, tracer.colour);
 }
 
 }  // namespace game

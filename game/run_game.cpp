@@ -4,9 +4,9 @@
 #include "enemies/enemies.hpp"
 #include "game/game.hpp"
 #include "mission_start.hpp"
+#include "platform/colours.hpp"
 #include "screens/screens.hpp"
 #include "world/chance.hpp"
-#include "world/colours.hpp"
 
 namespace game {
 namespace {
@@ -75,7 +75,7 @@ void SetUpMission(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();
-  platform.SetColours(world::Attribute::kWhite.value(), world::DisplayColour::kBlue.value());  // text on the sky
+  platform.SetColours(platform::Attribute::kWhite, platform::DisplayColour::kBlue);  // text on the sky
   context.scene = world::Scene::Mission;
 }
 

@@ -107,45 +107,45 @@ void Platform::Clear() {
   unshownSinceClear_ = false;
 }
 
-void Platform::SetColours(std::optional<int> foreground, std::optional<int> background) {
+void Platform::SetColours(std::optional<Attribute> foreground, std::optional<DisplayColour> background) {
   CheckStop();
-  if (foreground) screen_.SetForeground(*foreground);
-  if (background && (*background & 63) != screen_.background()) {
-    screen_.SetBackground(*background);
+  if (foreground) screen_.SetForeground(foreground->value());
+  if (background && background->value() != screen_.background()) {
+    screen_.SetBackground(background->value());
     changed_ = true;
   }
 }
 
-void Platform::Line(Point a, Point b, int colour) {
+void Platform::Line(Point a, Point b, Attribute colour) {
   CheckStop();
-  ChargeDrawing(pacing::LineCost(screen_.Line(a, b, colour)));
+  ChargeDrawing(pacing::LineCost(screen_.Line(a, b, colour.value())));
 }
 
-void Platform::Box(Point a, Point b, int colour) {
+void Platform::Box(Rect box, Attribute colour) {
   CheckStop();
-  ChargeDrawing(pacing::LineCost(screen_.Box(a, b, colour)));
+  ChargeDrawing(pacing::LineCost(screen_.Box(box.topLeft, box.bottomRight, colour.value())));
 }
 
-void Platform::FilledBox(Point a, Point b, int colour) {
+void Platform::FilledBox(Rect box, Attribute colour) {
   CheckStop();
-  ChargeDrawing(pacing::FilledBoxCost(screen_.FilledBox(a, b, colour)));
+  ChargeDrawing(pacing::FilledBoxCost(screen_.FilledBox(box.topLeft, box.bottomRight, colour.value())));
 }
 
-void Platform::Circle(Point centre, double radius, int colour) {
+void Platform::Circle(Point centre, double radius, Attribute colour) {
   CheckStop();
-  const DrawWork work = screen_.Circle(centre, radius, colour);
+  const DrawWork work = screen_.Circle(centre, radius, colour.value());
   // A radius that is not a number draws nothing and costs only the set-up.
   ChargeDrawing(pacing::CircleCost(std::isfinite(radius) ? std::nearbyint(radius) : 0.0, work));
 }
 
-void Platform::FloodFill(Point start, int fill, int border) {
+void Platform::FloodFill(Point start, Attribute fill, Attribute border) {
   CheckStop();
-  ChargeDrawing(pacing::FillCost(screen_.FloodFill(start, fill, border)));
+  ChargeDrawing(pacing::FillCost(screen_.FloodFill(start, fill.value(), border.value())));
 }
 
-void Platform::SetPixel(Point p, int colour) {
+void Platform::SetPixel(Point p, Attribute colour) {
   CheckStop();
-  screen_.SetPixel(p, colour);
+  screen_.SetPixel(p, colour.value());
   ChargeDrawing(pacing::kSetPixel);
 }
 

@@ -4,20 +4,20 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/colours.hpp"
+#include "platform/screen.hpp"
 #include "screens/interlude_stages.hpp"
 #include "screens/screens.hpp"
 #include "world/chance.hpp"
-#include "world/colours.hpp"
 #include "world/effects.hpp"
-#include "world/geometry.hpp"
 #include "world/int16.hpp"
 
 namespace screens {
 namespace {
 
+using platform::Attribute;
+using platform::DisplayColour;
 using platform::Point;
-using world::Attribute;
-using world::DisplayColour;
 
 constexpr Attribute kGround = Attribute::kGreen;
 constexpr Attribute kPlaneLight = Attribute::kLightGrey;  // canopy and wing
@@ -32,18 +32,16 @@ constexpr std::int16_t kSceneStart = 10;
 constexpr std::int16_t kLastStepX = 500;
 constexpr std::int16_t kStepRight = 40;
 
-constexpr world::Rect kGroundStrip{{0, 300}, {640, 350}};
+constexpr platform::Rect kGroundStrip{{0, 300}, {640, 350}};
 
-void DrawGround(platform::Platform& platform) {
-  platform.FilledBox(kGroundStrip.topLeft, kGroundStrip.bottomRight, kGround.value());
-}
+void DrawGround(platform::Platform& platform) { platform.FilledBox(kGroundStrip, kGround); }
 
-void DrawSceneFrame(world::GameContext& context, ScenePoint plane) {
+void DrawSceneFrame(world::GameContext& context, Point plane) {
   platform::Platform& platform = context.platform;
   platform.Clear();
   DrawGround(platform);
-  platform.SetColours(Attribute::kWhite.value(), DisplayColour::kBlue.value());
-  DrawSidePlane(context, plane.x, plane.y);
+  platform.SetColours(Attribute::kWhite, DisplayColour::kBlue);
+  DrawSidePlane(context, plane);
 }
 
 // A blob scattered around a point: its x offset, its y offset and its size, drawn in that order.
@@ -52,7 +50,7 @@ struct BlobSpread {
 };
 constexpr world::WholeRange kBlobSizes{.least = 1, .most = 20};
 
-void DrawScatteredBlob(platform::Platform& platform, ScenePoint around, BlobSpread spread) {
+void DrawScatteredBlob(platform::Platform& platform, Point around, BlobSpread spread) {
   const int x = around.x + world::RandomWhole(platform, spread.x);
   const int y = around.y + world::RandomWhole(platform, spread.y);
   const int size = world::RandomWhole(platform, kBlobSizes);
@@ -75,56 +73,57 @@ constexpr BlobSpread kBlastSpread{.x = {-119, 80}, .y = {-29, 30}};
 constexpr std::int16_t kDescentDrop = 22;
 constexpr long kDescentStepCounts = 20000;
 constexpr long kTaxiStepCounts = 5000;
-constexpr world::Rect kStand{{500, 280}, {600, 310}};
+constexpr platform::Rect kStand{{500, 280}, {600, 310}};
 
 constexpr std::string_view kDefeatPrompt = "Press enter...";
 constexpr std::string_view kVictoryPrompt = "Press enter to take off...";
 
 }  // namespace
 
-void DrawSidePlane(world::GameContext& context, int x, int y) {
+void DrawSidePlane(world::GameContext& context, Point plane) {
   platform::Platform& platform = context.platform;
+  const int x = plane.x;
+  const int y = plane.y;
   // Canopy.
-  platform.Circle({x + 37, y - 6}, 10, kPlaneLight.value());
-  platform.FloodFill({x + 37, y - 6}, kPlaneLight.value());
+  platform.Circle({x + 37, y - 6}, 10, kPlaneLight);
+  platform.FloodFill({x + 37, y - 6}, kPlaneLight);
   // Fuselage.
-  platform.FilledBox({x - 40, y - 10}, {x + 40, y + 10}, kPlaneDark.value());
+  platform.FilledBox({{x - 40, y - 10}, {x + 40, y + 10}}, kPlaneDark);
   // Tail; near the left edge its fill starts off the screen and paints nothing.
-  platform.Line({x - 40, y - 10}, {x - 60, y - 20}, kPlaneDark.value());
-  platform.Line({x - 60, y - 20}, {x - 60, y + 10}, kPlaneDark.value());
-  platform.Line({x - 60, y + 10}, {x - 40, y + 10}, kPlaneDark.value());
-  platform.FloodFill({x - 45, y - 5}, kPlaneDark.value());
+  platform.Line({x - 40, y - 10}, {x - 60, y - 20}, kPlaneDark);
+  platform.Line({x - 60, y - 20}, {x - 60, y + 10}, kPlaneDark);
+  platform.Line({x - 60, y + 10}, {x - 40, y + 10}, kPlaneDark);
+  platform.FloodFill({x - 45, y - 5}, kPlaneDark);
   // Nose.
-  platform.Circle({x + 44, y + 1}, 14, kPlaneDark.value());
-  platform.FloodFill({x + 44, y + 1}, kPlaneDark.value());
+  platform.Circle({x + 44, y + 1}, 14, kPlaneDark);
+  platform.FloodFill({x + 44, y + 1}, kPlaneDark);
   // Wing.
-  platform.Line({x, y}, {x + 35, y}, kPlaneLight.value());
-  platform.Line({x, y}, {x - 40, y + 30}, kPlaneLight.value());
-  platform.Line({x + 35, y}, {x - 40, y + 30}, kPlaneLight.value());
-  platform.FloodFill({x + 11, y + 1}, kPlaneLight.value());
+  platform.Line({x, y}, {x + 35, y}, kPlaneLight);
+  platform.Line({x, y}, {x - 40, y + 30}, kPlaneLight);
+  platform.Line({x + 35, y}, {x - 40, y + 30}, kPlaneLight);
+  platform.FloodFill({x + 11, y + 1}, kPlaneLight);
 }
 
-ScenePoint PlayDefeatDive(world::GameContext& context) {
+Point PlayDefeatDive(world::GameContext& context) {
   platform::Platform& platform = context.platform;
-  ScenePoint plane{kSceneStart, kSceneStart};
+  Point plane{kSceneStart, kSceneStart};
   while (plane.x <= kLastStepX) {
-    world::AddWrapping(plane.y, kDiveDrop);
+    plane.y += kDiveDrop;
     DrawSceneFrame(context, plane);
     for (int blob = 0; blob < kDiveBlobsPerStep; ++blob) DrawScatteredBlob(platform, plane, kDiveSpread);
-    world::AddWrapping(plane.x, kStepRight);
+    plane.x += kStepRight;
   }
   return plane;
 }
 
-void PlayDefeatBlast(world::GameContext& context, ScenePoint centre) {
+void PlayDefeatBlast(world::GameContext& context, Point centre) {
   platform::Platform& platform = context.platform;
-  const Point at{centre.x, centre.y};
   for (int r = 1; r <= kBlastLastRadius; r += kBlastRadiusStep) {
-    platform.Circle(at, r, kBlastFront.value());
-    platform.Circle(at, r + 1, kBlastRim.value());
+    platform.Circle(centre, r, kBlastFront);
+    platform.Circle(centre, r + 1, kBlastRim);
     if (r >= kBlastWipeFrom) {
-      platform.Circle(at, r - kBlastWipeLag, kWipe.value());
-      platform.Circle(at, r - kBlastWipeLag - 1, kWipe.value());
+      platform.Circle(centre, r - kBlastWipeLag, kWipe);
+      platform.Circle(centre, r - kBlastWipeLag - 1, kWipe);
     }
     for (int blob = 0; blob < kBlastBlobsPerRound; ++blob) DrawScatteredBlob(platform, centre, kBlastSpread);
     DrawGround(platform);
@@ -138,7 +137,7 @@ void ShowDefeat(world::GameContext& context) {
   PlayDefeatBlast(context, PlayDefeatDive(context));
 
   platform.Clear();
-  platform.SetColours(Attribute::kWhite.value(), DisplayColour::kBlack.value());
+  platform.SetColours(Attribute::kWhite, DisplayColour::kBlack);
   platform.PrintEmptyLine();
   platform.Print("Tough Dice...");
   platform.PrintEmptyLine();
@@ -152,14 +151,14 @@ void ShowDefeat(world::GameContext& context) {
 
 std::int16_t PlayVictoryDescent(world::GameContext& context) {
   platform::Platform& platform = context.platform;
-  ScenePoint plane{kSceneStart, kSceneStart};
+  Point plane{kSceneStart, kSceneStart};
   while (plane.x <= kLastStepX) {
-    world::AddWrapping(plane.y, kDescentDrop);
+    plane.y += kDescentDrop;
     DrawSceneFrame(context, plane);
     platform.CountLoop(kDescentStepCounts);
-    world::AddWrapping(plane.x, kStepRight);
+    plane.x += kStepRight;
   }
-  return plane.y;
+  return static_cast<std::int16_t>(plane.y);
 }
 
 void PlayVictoryTaxi(world::GameContext& context, std::int16_t groundY) {
@@ -167,10 +166,10 @@ void PlayVictoryTaxi(world::GameContext& context, std::int16_t groundY) {
   for (std::int16_t x = kSceneStart; x <= kLastStepX; world::AddWrapping(x, kStepRight)) {
     platform.Clear();
     // The ground covers the stand's lower part.
-    platform.FilledBox(kStand.topLeft, kStand.bottomRight, kStandColour.value());
+    platform.FilledBox(kStand, kStandColour);
     DrawGround(platform);
-    platform.SetColours(Attribute::kWhite.value(), DisplayColour::kBlue.value());
-    DrawSidePlane(context, x, groundY);
+    platform.SetColours(Attribute::kWhite, DisplayColour::kBlue);
+    DrawSidePlane(context, {x, groundY});
     platform.CountLoop(kTaxiStepCounts);
   }
 }
@@ -183,7 +182,7 @@ void ShowVictory(world::GameContext& context) {
 
   platform.Clear();
   platform.PrintEmptyLine();
-  platform.SetColours(Attribute::kWhite.value(), DisplayColour::kBlack.value());
+  platform.SetColours(Attribute::kWhite, DisplayColour::kBlack);
   platform.Print("Refueled and Ready for next mission...");
   platform.PrintEmptyLine();
   platform.InputLine(kVictoryPrompt);  // the answer is not used

@@ -4,16 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/colours.hpp"
 #include "screens/screens.hpp"
-#include "world/colours.hpp"
 #include "world/keys.hpp"
 
 namespace screens {
 namespace {
 
-using world::Attribute;
+using platform::Attribute;
 
-constexpr world::DisplayColour kBackground = world::DisplayColour::kBlack;
+constexpr platform::DisplayColour kBackground = platform::DisplayColour::kBlack;
 
 // One line of a text screen, printed at the cursor and followed by a line end; a colour, when
 // given, becomes the foreground before the line and holds for the lines after it.
@@ -24,7 +24,7 @@ struct TextLine {
 
 void PrintLines(platform::Platform& platform, std::span<const TextLine> lines) {
   for (const TextLine& line : lines) {
-    if (line.foreground) platform.SetForeground(line.foreground->value());
+    if (line.foreground) platform.SetForeground(*line.foreground);
     if (line.text.empty()) {
       platform.PrintEmptyLine();
     } else {
@@ -90,7 +90,7 @@ void RunMainMenu(world::GameContext& context) {
   for (;;) {
     context.scene = world::Scene::Menu;
     platform.Clear();
-    platform.SetColours(kMenuForeground.value(), kBackground.value());
+    platform.SetColours(kMenuForeground, kBackground);
     PrintLines(platform, kMenuLines);
     // Whole texts: an extended key's two characters never equal a choice.
     const std::string key = world::WaitForKey(platform);
@@ -105,7 +105,7 @@ void ShowHelp(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();
-  platform.SetColours(kHelpForeground.value(), kBackground.value());
+  platform.SetColours(kHelpForeground, kBackground);
   PrintLines(platform, kHelpLines);
   world::WaitForKey(platform);  // any key; it is used up here
   context.scene = world::Scene::Menu;
@@ -116,9 +116,9 @@ void ShowFarewell(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   platform.OpenScreen();
   platform.Clear();
-  platform.SetColours(kFarewellForeground.value(), kBackground.value());
+  platform.SetColours(kFarewellForeground, kBackground);
   PrintLines(platform, kFarewellLines);
-  platform.SetForeground(kFarewellPromptForeground.value());
+  platform.SetForeground(kFarewellPromptForeground);
   platform.InputLine(kFarewellPrompt);  // whatever line is accepted, it is not used
   platform.EndProgram(kExitStatus);
 }

@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "platform/colours.hpp"
 #include "screens/screens.hpp"
 #include "world/chance.hpp"
-#include "world/colours.hpp"
 #include "world/effects.hpp"
 
 namespace screens {
@@ -13,17 +13,17 @@ namespace {
 
 struct TitleWord {
   std::string_view text;
-  world::Attribute colour;
+  platform::Attribute colour;
   float targetRow;
   float targetColumn;
 };
 
 // The banner: row 10 "QUERNLOK SOFTWARE" in columns 31..47, row 11 "FLIGHT SIMULATOR" in 32..47.
 constexpr std::array<TitleWord, 4> kTitleWords = {{
-    {"QUERNLOK", world::Attribute::kLightCyan, 10, 31},
-    {"SOFTWARE", world::Attribute::kLightCyan, 10, 40},
-    {"FLIGHT", world::Attribute::kLightRed, 11, 32},
-    {"SIMULATOR", world::Attribute::kLightMagenta, 11, 39},
+    {"QUERNLOK", platform::Attribute::kLightCyan, 10, 31},
+    {"SOFTWARE", platform::Attribute::kLightCyan, 10, 40},
+    {"FLIGHT", platform::Attribute::kLightRed, 11, 32},
+    {"SIMULATOR", platform::Attribute::kLightMagenta, 11, 39},
 }};
 
 // Where each word stands now, in the order of kTitleWords; always whole numbers.
@@ -43,8 +43,8 @@ constexpr long kBannerHoldCounts = 50000;
 constexpr int kFlashPasses = 5;
 constexpr int kFlashSweepLimit = 5500;
 constexpr world::WholeRange kFlashBackgrounds{.least = 1, .most = 14};  // display colours
-constexpr world::Attribute kTextForeground = world::Attribute::kWhite;
-constexpr world::DisplayColour kBackground = world::DisplayColour::kBlack;
+constexpr platform::Attribute kTextForeground = platform::Attribute::kWhite;
+constexpr platform::DisplayColour kBackground = platform::DisplayColour::kBlack;
 
 void Scatter(platform::Platform& platform, TitleWordTable& table) {
   for (TitleWordPosition& position : table) {
@@ -70,7 +70,7 @@ void MoveWords(TitleWordTable& table) {
 // Later words print over earlier ones where they overlap.
 void DrawWords(platform::Platform& platform, const TitleWordTable& table) {
   for (std::size_t entry = 0; entry < table.size(); ++entry) {
-    platform.SetForeground(kTitleWords[entry].colour.value());
+    platform.SetForeground(kTitleWords[entry].colour);
     platform.Locate(platform::StoreToInt(table[entry].row), platform::StoreToInt(table[entry].column));
     platform.Print(kTitleWords[entry].text, platform::After::LineEnd);
   }
@@ -116,9 +116,9 @@ void FlashTitle(world::GameContext& context) {
   platform::Platform& platform = context.platform;
   for (int pass = 0; pass < kFlashPasses; ++pass) {
     world::ShakeScreen(platform, kFlashSweepLimit);
-    platform.SetBackground(world::DisplayColour(world::RandomWhole(platform, kFlashBackgrounds)).value());
+    platform.SetBackground(platform::DisplayColour(world::RandomWhole(platform, kFlashBackgrounds)));
   }
-  platform.SetColours(kTextForeground.value(), kBackground.value());
+  platform.SetColours(kTextForeground, kBackground);
 }
 
 }  // namespace screens

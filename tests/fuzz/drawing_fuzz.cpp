@@ -22,9 +22,6 @@ Point NextPoint(fuzz::Input& in) {
   return {x, y};
 }
 
-// The attribute a colour argument paints with.
-int Attribute(int colour) { return colour & 15; }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,31 +36,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t before = machine.nowNanoseconds();
     const std::uint8_t op = in.Byte() % 7;
     const Point a = NextPoint(in);
-    const int colour = in.Raw<std::int32_t>();
+    // Any number: the attribute is its low four bits.
+    const platform::Attribute colour = platform::Attribute::Of(in.Raw<std::int32_t>());
     switch (op) {
       case 0: {
         const Point b = NextPoint(in);
         machine.Line(a, b, colour);
         if (OnScreen(a) && OnScreen(b)) {
-          fuzz::Require(at(a) == Attribute(colour) && at(b) == Attribute(colour), "a line draws both ends");
+          fuzz::Require(at(a) == colour.value() && at(b) == colour.value(), "a line draws both ends");
         }
         break;
       }
       case 1: {
         const Point b = NextPoint(in);
-        machine.Box(a, b, colour);
+        machine.Box({a, b}, colour);
         if (OnScreen(a) && OnScreen(b)) {
-          fuzz::Require(at({a.x, b.y}) == Attribute(colour) && at({b.x, a.y}) == Attribute(colour),
+          fuzz::Require(at({a.x, b.y}) == colour.value() && at({b.x, a.y}) == colour.value(),
                         "a box outline draws its corners");
         }
         break;
       }
       case 2: {
         const Point b = NextPoint(in);
-        machine.FilledBox(a, b, colour);
+        machine.FilledBox({a, b}, colour);
         if (OnScreen(a) && OnScreen(b)) {
           const Point middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
-          fuzz::Require(at(middle) == Attribute(colour), "a filled box fills its inside");
+          fuzz::Require(at(middle) == colour.value(), "a filled box fills its inside");
         }
         break;
       }
@@ -71,20 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const double radius = in.Radius();
         machine.Circle(a, radius, colour);
         if (OnScreen(a) && std::fabs(radius) < 0.5) {
-          fuzz::Require(at(a) == Attribute(colour), "a circle of radius 0 sets its centre");
+          fuzz::Require(at(a) == colour.value(), "a circle of radius 0 sets its centre");
         }
         break;
       }
       case 4: {
-        const int border = in.Raw<std::int32_t>();
-        const bool paints = OnScreen(a) && at(a) != Attribute(border);
+        const platform::Attribute border = platform::Attribute::Of(in.Raw<std::int32_t>());
+        const bool paints = OnScreen(a) && at(a) != border.value();
         machine.FloodFill(a, colour, border);
-        if (paints) fuzz::Require(at(a) == Attribute(colour), "a fill paints its start");
+        if (paints) fuzz::Require(at(a) == colour.value(), "a fill paints its start");
         break;
       }
       case 5:
         machine.SetPixel(a, colour);
-        if (OnScreen(a)) fuzz::Require(at(a) == Attribute(colour), "a pixel is set");
+        if (OnScreen(a)) fuzz::Require(at(a) == colour.value(), "a pixel is set");
         break;
       default:
         machine.Clear();

@@ -138,7 +138,7 @@ void RunAsStream(const std::vector<std::string>& lines) {
   try {
     machine.OpenScreen();
     for (long poll = 0; poll < kLongestRun; ++poll) {
-      if (poll % 50 == 0) machine.SetPixel({static_cast<int>(poll % 640), 5}, 4);
+      if (poll % 50 == 0) machine.SetPixel({static_cast<int>(poll % 640), 5}, platform::Attribute::kRed);
       if (poll % kPollsBetweenLongWork == kPollsBetweenLongWork - 1) machine.AdvanceTime(kLongWorkSeconds);
       machine.PollKey();
     }

@@ -52,7 +52,7 @@ TEST(MissionSetUp, ResetsTheMissionAndKeepsWhatCarriesOver) {
   m.statusMessage = "YOU HIT HIM!";
   machine.context.scene = world::Scene::Victory;
   machine.platform.OpenScreen();
-  machine.platform.Circle({100, 100}, 10, 14);
+  machine.platform.Circle({100, 100}, 10, platform::Attribute::kYellow);
 
   game::SetUpMission(machine.context);
 

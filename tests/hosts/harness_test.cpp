@@ -44,7 +44,7 @@ HarnessRun RunCommands(const std::string& commands) {
   try {
     machine.OpenScreen();
     for (long i = 0;; ++i) {
-      if (i % 10 == 0) machine.SetPixel({static_cast<int>(i % 640), 5}, 4);
+      if (i % 10 == 0) machine.SetPixel({static_cast<int>(i % 640), 5}, platform::Attribute::kRed);
       const std::string key = machine.PollKey();
       if (!key.empty()) {
         run.keysRead.push_back(key);

@@ -20,7 +20,7 @@ int main() {
   NoHost host;
   platform::Platform machine(host);
   machine.OpenScreen();
-  machine.Line({0, 0}, {639, 349}, 15);
+  machine.Line({0, 0}, {639, 349}, platform::Attribute::kWhite);
   machine.Locate(1, 1);
   machine.Print("MACHINE ALONE");
   const bool drawn = machine.screen().TextRows().front().rfind("MACHINE ALONE", 0) == 0;

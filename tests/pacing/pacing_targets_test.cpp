@@ -74,8 +74,8 @@ TEST_F(PacingTest, AHitsExplosionIsSeenGrowing) {
   shifts.clear();
   const double explosion = Measure([&] {
     for (int r = 1; r <= 100; r += 2) {
-      platform.Circle({320, 150}, r, 4);
-      platform.Circle({320, 150}, r + 1, 14);
+      platform.Circle({320, 150}, r, platform::Attribute::kRed);
+      platform.Circle({320, 150}, r + 1, platform::Attribute::kYellow);
     }
   });
   EXPECT_GE(explosion, 0.2);
@@ -86,7 +86,7 @@ TEST_F(PacingTest, AHitsExplosionIsSeenGrowing) {
 
 TEST_F(PacingTest, TheEnemyFireShakeVisiblyJumpsAndEndsInPlace) {
   shifts.clear();
-  platform.SetPixel({1, 1}, 4);
+  platform.SetPixel({1, 1}, platform::Attribute::kRed);
   const double sweep = Measure([&] { world::ShakeScreen(platform, 2500); });
   EXPECT_GE(sweep, 0.2);
   EXPECT_LE(sweep, 0.4);

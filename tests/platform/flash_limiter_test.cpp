@@ -208,9 +208,9 @@ Shown Blinking(bool reduceFlashing) {
     // A frame as the mission draws it while firing: tracers just after the clear, shown at once,
     // then the cockpit, then a wait.
     machine.Clear();
-    machine.Line({50, 349}, {320, 150}, kWhite);
+    machine.Line({50, 349}, {320, 150}, Attribute::kWhite);
     machine.ShowNow();
-    machine.FilledBox({0, 150}, {639, 349}, kGreen);
+    machine.FilledBox({{0, 150}, {639, 349}}, Attribute::kGreen);
     for (int poll = 0; poll < 40; ++poll) machine.PollKey();
     for (int step = 1; step <= 300; ++step) {
       machine.OutPort(kCrtcIndexPort, kPresetRowScanRegister);
@@ -220,7 +220,7 @@ Shown Blinking(bool reduceFlashing) {
     // An empty picture, then the cockpit again, within a third of a second.
     machine.Clear();
     for (int poll = 0; poll < 40; ++poll) machine.PollKey();
-    machine.FilledBox({0, 150}, {639, 349}, kGreen);
+    machine.FilledBox({{0, 150}, {639, 349}}, Attribute::kGreen);
     for (int poll = 0; poll < 40; ++poll) machine.PollKey();
   }
   run.endNs = machine.nowNanoseconds();
@@ -252,12 +252,12 @@ TEST(ReducedFlashing, AHeldBackPictureIsShownOnceItMayBe) {
   backend.onShow = [&shownAt](const ShownPicture&, double now) { shownAt.push_back(now); };
   Platform machine(backend, DisplayOptions{true});
   machine.OpenScreen();
-  machine.FilledBox({0, 0}, {639, 349}, kGreen);
+  machine.FilledBox({{0, 0}, {639, 349}}, Attribute::kGreen);
   for (int poll = 0; poll < 1000; ++poll) machine.PollKey();
   machine.Clear();
   for (int poll = 0; poll < 50; ++poll) machine.PollKey();
   const double emptyShownAt = shownAt.back();
-  machine.FilledBox({0, 0}, {639, 349}, kGreen);
+  machine.FilledBox({{0, 0}, {639, 349}}, Attribute::kGreen);
   const std::size_t before = shownAt.size();
   // Nothing is drawn any more; the polls alone bring the green picture back after a third of a
   // second, and not before.
@@ -283,11 +283,11 @@ TEST(ReducedFlashing, TurnedOnAndOffWhileTheGameRuns) {
   // Green, empty, green, each for 50 ms: a quick flash there and back.
   auto blink = [&] {
     shown.clear();
-    machine.FilledBox({0, 0}, {639, 349}, kGreen);
+    machine.FilledBox({{0, 0}, {639, 349}}, Attribute::kGreen);
     waitFor(0.05);
     machine.Clear();
     waitFor(0.05);
-    machine.FilledBox({0, 0}, {639, 349}, kGreen);
+    machine.FilledBox({{0, 0}, {639, 349}}, Attribute::kGreen);
     waitFor(0.05);
   };
   blink();

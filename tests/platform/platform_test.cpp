@@ -47,7 +47,7 @@ TEST_F(PlatformTest, ShowNowShowsAndHoldsOnlyWhatWasDrawnSinceTheClear) {
   machine.ShowNow();  // nothing drawn since the clear: no picture, no hold
   EXPECT_TRUE(shownAt.empty());
   const double before = machine.now();
-  machine.Line({50, 400}, {320, 150}, 15);
+  machine.Line({50, 400}, {320, 150}, Attribute::kWhite);
   machine.ShowNow();
   ASSERT_EQ(shownAt.size(), 1u);
   EXPECT_NEAR(machine.now() - before, pacing::kRefreshInterval, 1e-3);
@@ -57,7 +57,7 @@ TEST_F(PlatformTest, ShowNowShowsAndHoldsOnlyWhatWasDrawnSinceTheClear) {
 
 TEST_F(PlatformTest, PollsShowAChangedPictureAtMostSixtyTimesASecond) {
   for (int i = 0; i < 1000; ++i) {
-    machine.SetPixel({i % 640, 10}, 4);
+    machine.SetPixel({i % 640, 10}, Attribute::kRed);
     machine.PollKey();
   }
   // One second of polls with a change every poll: about 60 pictures, never two within 1/60 s.
@@ -75,15 +75,15 @@ TEST_F(PlatformTest, PollsShowAChangedPictureAtMostSixtyTimesASecond) {
 TEST_F(PlatformTest, LongDrawingIsShownAsItGrows) {
   machine.Clear();
   for (int r = 1; r <= 100; r += 2) {
-    machine.Circle({320, 150}, r, 4);
-    machine.Circle({320, 150}, r + 1, 14);
+    machine.Circle({320, 150}, r, Attribute::kRed);
+    machine.Circle({320, 150}, r + 1, Attribute::kYellow);
   }
   // The explosion's hundred circles take a visible while and are shown several times meanwhile.
   EXPECT_GE(shownAt.size(), 5u);
 }
 
 TEST_F(PlatformTest, PresetRowScanShiftsTheShownPictureAndZeroPutsItBack) {
-  machine.FilledBox({0, 0}, {639, 349}, 7);
+  machine.FilledBox({{0, 0}, {639, 349}}, Attribute::kLightGrey);
   machine.OutPort(kCrtcIndexPort, kPresetRowScanRegister);
   machine.OutPort(kCrtcDataPort, 0x45);  // bits 0-4: 5 lines up; bits 5-6: 2 bytes left
   EXPECT_EQ(machine.crtc().displacement(), (Displacement{5, 16}));
@@ -155,8 +155,8 @@ TEST_F(PlatformTest, AStopRequestEndsTheProgramAtItsNextCall) {
 
 TEST_F(PlatformTest, ACircleWhoseRadiusIsNotANumberDrawsNothing) {
   const double before = machine.now();
-  machine.Circle({320, 175}, std::nan(""), 4);
-  machine.Circle({320, 175}, std::numeric_limits<double>::infinity(), 4);
+  machine.Circle({320, 175}, std::nan(""), Attribute::kRed);
+  machine.Circle({320, 175}, std::numeric_limits<double>::infinity(), Attribute::kRed);
   EXPECT_EQ(machine.screen().At(320, 175), 0);
   EXPECT_LT(machine.now() - before, 0.001);
 }
@@ -185,7 +185,7 @@ TEST_F(PlatformTest, RandomDrawsNeverShowAHalfDrawnPicture) {
   const auto shown = shownAt.size();
   machine.Clear();
   machine.RandomDraw();
-  machine.Line({0, 0}, {639, 0}, 2);
+  machine.Line({0, 0}, {639, 0}, Attribute::kGreen);
   machine.RandomDraw();
   EXPECT_EQ(shownAt.size(), shown);
   machine.PollKey();  // the frame's wait shows it

@@ -48,7 +48,7 @@ TEST(SidePlane, DrawsItsPartsAndNothingOutsideThem) {
     SCOPED_TRACE(testing::Message() << "plane at " << c.x << "," << c.y);
     Machine machine;
     machine.platform.OpenScreen();
-    screens::DrawSidePlane(machine.context, c.x, c.y);
+    screens::DrawSidePlane(machine.context, {c.x, c.y});
     const platform::Screen& screen = machine.platform.screen();
     for (const PixelCase& p : kPlanePixels) {
       const int x = c.x + p.dx;
@@ -73,7 +73,7 @@ TEST(SidePlane, DrawsItsPartsAndNothingOutsideThem) {
 TEST(DefeatScene, DiveEndsAtTheBlastCentreOverTheGround) {
   Machine machine;
   machine.platform.OpenScreen();
-  const screens::ScenePoint end = screens::PlayDefeatDive(machine.context);
+  const platform::Point end = screens::PlayDefeatDive(machine.context);
   EXPECT_EQ(end.x, 530);
   EXPECT_EQ(end.y, 270);
   const platform::Screen& screen = machine.platform.screen();
@@ -95,8 +95,8 @@ TEST(DefeatScene, BlastLeavesAnOuterBandOfRings) {
   };
   Machine machine;
   machine.platform.OpenScreen();
-  machine.platform.SetBackground(9);
-  const screens::ScenePoint centre{530, 270};
+  machine.platform.SetBackground(platform::DisplayColour::kBlue);
+  const platform::Point centre{530, 270};
   screens::PlayDefeatBlast(machine.context, centre);
   const platform::Screen& screen = machine.platform.screen();
   for (const RingPixel& ring : rings) {

@@ -40,7 +40,7 @@ TEST(FrontEndScreens, ShowTheirLinesInTheirColoursOnBlack) {
     SCOPED_TRACE(c.name);
     Machine machine;
     machine.platform.OpenScreen();
-    machine.platform.SetColours(4, 9);
+    machine.platform.SetColours(platform::Attribute::kRed, platform::DisplayColour::kBlue);
     bool seen = false;
     machine.backend.onPoll = [&](platform::Platform& p) {
       if (seen) return;
@@ -79,7 +79,7 @@ TEST(MainMenu, RedrawsForAnyOtherKey) {
     machine.backend.onPoll = [&](platform::Platform& p) {
       if (machine.backend.polls() == 1) {
         // Something the redraw must clear away.
-        p.SetBackground(9);
+        p.SetBackground(platform::DisplayColour::kBlue);
         p.Locate(20, 1);
         p.Print("LEFT OVER");
         p.keys().Push(key);

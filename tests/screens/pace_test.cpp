@@ -74,7 +74,7 @@ TEST(ScenePace, InterludeStages) {
       EXPECT_LE(seconds, stage.most) << stage.name;
     }
   };
-  screens::ScenePoint crash;
+  platform::Point crash;
   timed({"defeat dive", 1.5, 4.0}, [&] { crash = screens::PlayDefeatDive(machine.context); });
   timed({"defeat blast", 1.5, 4.0}, [&] { screens::PlayDefeatBlast(machine.context, crash); });
   std::int16_t groundY = 0;

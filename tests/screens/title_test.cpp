@@ -108,7 +108,7 @@ TEST(TitleGlide, KeyDuringTheFlashIsFoundAfterTheNextCyclesFirstFrame) {
 TEST(TitleFlash, ShakesOnRandomBackgroundsAndEndsWhiteOnBlack) {
   Machine machine;
   machine.platform.OpenScreen();
-  machine.platform.SetForeground(11);
+  machine.platform.SetForeground(platform::Attribute::kLightCyan);
   std::vector<int> shakenBackgrounds;
   machine.backend.onShow = [&](const platform::ShownPicture& picture, double) {
     if (!(picture.shift == platform::Displacement{})) shakenBackgrounds.push_back(picture.palette[0]);

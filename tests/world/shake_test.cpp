@@ -27,8 +27,8 @@ TEST(ShakeScreen, TwoWritesAStepAndTwoToRestore) {
 TEST(ShakeScreen, TheShotSweepMovesThePictureForAboutAThirdOfASecond) {
   test_support::GameMachine machine;
   machine.platform.OpenScreen();
-  machine.platform.FilledBox({100, 100}, {300, 200}, 7);
-  machine.platform.Circle({400, 150}, 40, 14);
+  machine.platform.FilledBox({{100, 100}, {300, 200}}, platform::Attribute::kLightGrey);
+  machine.platform.Circle({400, 150}, 40, platform::Attribute::kYellow);
   const auto pixelsBefore = machine.platform.screen().pixels();
   std::vector<platform::Displacement> shown;
   machine.backend.onShow = [&](const platform::ShownPicture& picture, double) { shown.push_back(picture.shift); };

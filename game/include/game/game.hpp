@@ -1,9 +1,8 @@
 #pragma once
 // The mission engine: the program's flow, the mission set-up, the frame loop and the gun.
+#include "platform/colours.hpp"
 #include "platform/report.hpp"
 #include "platform/screen.hpp"
-#include "world/colours.hpp"
-#include "world/geometry.hpp"
 #include "world/state.hpp"
 
 namespace game {
@@ -12,9 +11,9 @@ enum class MissionOutcome { Quit, Defeat, Victory };
 
 // The gun sight, drawn by the cockpit: an enemy inside its box is hit, and the tracers meet at its
 // centre.
-inline constexpr world::Rect kSightBox{{280, 130}, {360, 170}};
+inline constexpr platform::Rect kSightBox{{280, 130}, {360, 170}};
 inline constexpr platform::Point kSightCentre{320, 150};
-inline constexpr world::Attribute kSightColour = world::Attribute::kRed;
+inline constexpr platform::Attribute kSightColour = platform::Attribute::kRed;
 
 // The program: title, menu, then missions for ever. Ends only by unwinding (platform::ProgramEnd).
 [[noreturn]] void RunGame(world::GameContext& context);

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/colours.hpp"
 #include "platform/crtc.hpp"
 #include "platform/flash_limiter.hpp"
 #include "platform/keyboard.hpp"
@@ -70,16 +71,16 @@ class Platform {
   // --- The screen ---
   void OpenScreen();
   void Clear();
-  void SetColours(std::optional<int> foreground, std::optional<int> background);
-  void SetForeground(int attribute) { SetColours(attribute, std::nullopt); }
-  void SetBackground(int colour) { SetColours(std::nullopt, colour); }
-  void Line(Point a, Point b, int colour);
-  void Box(Point a, Point b, int colour);
-  void FilledBox(Point a, Point b, int colour);
-  void Circle(Point centre, double radius, int colour);
-  void FloodFill(Point start, int fill, int border);
-  void FloodFill(Point start, int fill) { FloodFill(start, fill, fill); }
-  void SetPixel(Point p, int colour);
+  void SetColours(std::optional<Attribute> foreground, std::optional<DisplayColour> background);
+  void SetForeground(Attribute foreground) { SetColours(foreground, std::nullopt); }
+  void SetBackground(DisplayColour background) { SetColours(std::nullopt, background); }
+  void Line(Point a, Point b, Attribute colour);
+  void Box(Rect box, Attribute colour);
+  void FilledBox(Rect box, Attribute colour);
+  void Circle(Point centre, double radius, Attribute colour);
+  void FloodFill(Point start, Attribute fill, Attribute border);
+  void FloodFill(Point start, Attribute fill) { FloodFill(start, fill, fill); }
+  void SetPixel(Point p, Attribute colour);
   void Locate(int row, int column);
   void Print(std::string_view text, After after = After::LineEnd);
   void PrintNumber(long value, After after = After::LineEnd);

@@ -22,6 +22,16 @@ struct Point {
   int y = 0;
 };
 
+// A rectangle given by two corners, both included, as the screen's boxes are drawn.
+struct Rect {
+  Point topLeft;
+  Point bottomRight;
+
+  constexpr bool Contains(Point p) const {
+    return topLeft.x <= p.x && p.x <= bottomRight.x && topLeft.y <= p.y && p.y <= bottomRight.y;
+  }
+};
+
 // What to do after a printed item.
 enum class After { LineEnd, Nothing, ZoneMove };
 

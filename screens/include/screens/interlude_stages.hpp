@@ -7,16 +7,10 @@
 
 namespace screens {
 
-// The plane's reference point in an interlude.
-struct ScenePoint {
-  std::int16_t x = 0;
-  std::int16_t y = 0;
-};
-
 // The defeat's dive across the screen through a hail of explosions; returns where it ends.
-ScenePoint PlayDefeatDive(world::GameContext& context);
+platform::Point PlayDefeatDive(world::GameContext& context);
 // The blast on the dive's last frame, centred on where the dive ended.
-void PlayDefeatBlast(world::GameContext& context, ScenePoint centre);
+void PlayDefeatBlast(world::GameContext& context, platform::Point centre);
 // The victory's glide down onto the ground; returns the height it lands at.
 std::int16_t PlayVictoryDescent(world::GameContext& context);
 // The victory's taxi towards the refuelling stand at the landing height.

@@ -19,6 +19,6 @@ void ShowDefeat(world::GameContext& context);
 // The landing and refuelling scene; raises the level.
 void ShowVictory(world::GameContext& context);
 // The player's plane in side view with its reference point at (x, y), facing right.
-void DrawSidePlane(world::GameContext& context, int x, int y);
+void DrawSidePlane(world::GameContext& context, platform::Point plane);
 
 }  // namespace screens

@@ -1,12 +1,12 @@
 // Rectangles include both corners, as the screen's boxes are drawn.
 #include <gtest/gtest.h>
 
-#include "world/geometry.hpp"
+#include "platform/screen.hpp"
 
 namespace {
 
 TEST(Rect, ContainsEveryEdgeAndNothingBeyond) {
-  constexpr world::Rect box{{280, 130}, {360, 170}};
+  constexpr platform::Rect box{{280, 130}, {360, 170}};
   struct Case {
     platform::Point point;
     bool inside;
@@ -21,7 +21,7 @@ TEST(Rect, ContainsEveryEdgeAndNothingBeyond) {
 }
 
 TEST(Rect, APointRectHoldsOnlyItsPoint) {
-  constexpr world::Rect dot{{5, 5}, {5, 5}};
+  constexpr platform::Rect dot{{5, 5}, {5, 5}};
   EXPECT_TRUE(dot.Contains({5, 5}));
   EXPECT_FALSE(dot.Contains({5, 6}));
   EXPECT_FALSE(dot.Contains({4, 5}));

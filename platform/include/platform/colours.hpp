@@ -1,18 +1,21 @@
 #pragma once
 // The screen's two kinds of colour. A pixel or a character holds one of sixteen attributes,
 // and the palette says how each attribute looks; the background is palette entry 0, set to one
-// of the 64 colours the display can show. The game names the attributes by the colours they
-// show with the palette it keeps.
+// of the 64 colours the display can show. The attributes are named by the colours they show with
+// the palette the game keeps.
 #include <cstdint>
 
-namespace world {
+namespace platform {
 
 class Attribute {
  public:
   static const Attribute kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGrey, kDarkGrey, kLightBlue,
       kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kWhite;
 
-  // The attribute number 0..15, as the screen takes it.
+  // Any number as the screen takes it: its low four bits.
+  static constexpr Attribute Of(int number) { return Attribute(static_cast<std::uint8_t>(number & 15)); }
+
+  // The attribute number 0..15.
   constexpr int value() const { return value_; }
   friend constexpr bool operator==(Attribute, Attribute) = default;
 
@@ -44,7 +47,8 @@ class DisplayColour {
  public:
   static const DisplayColour kBlack, kBlue;
 
-  explicit constexpr DisplayColour(int value) : value_(value) {}
+  // Any number as the display takes it: its low six bits.
+  explicit constexpr DisplayColour(int number) : value_(number & 63) {}
   constexpr int value() const { return value_; }
   friend constexpr bool operator==(DisplayColour, DisplayColour) = default;
 
@@ -55,4 +59,4 @@ class DisplayColour {
 inline constexpr DisplayColour DisplayColour::kBlack{0};
 inline constexpr DisplayColour DisplayColour::kBlue{9};  // both blue bits: the sky of the missions and scenes
 
-}  // namespace world
+}  // namespace platform
