@@ -64,7 +64,8 @@ bool StandardDescriptorsOpen(bool answersNeeded) {
   return true;
 }
 
-// Why `path` cannot serve as the commands, or empty.
+// Why the open file `fd` (the commands file or standard input) cannot serve as the commands, or
+// empty.
 std::string UnreadableCommands(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return std::strerror(errno);

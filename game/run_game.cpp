@@ -42,7 +42,9 @@ bool IsStartingBearing(float bearing) {
         screens::RunMainMenu(context);
         break;
       case MissionOutcome::Defeat:
-        screens::ShowDefeat(context);  // back to level 1 through the menu
+        // The crash, its closing text, then level 1 and the menu, all inside ShowDefeat; New Game
+        // there starts the next mission at level 1.
+        screens::ShowDefeat(context);
         break;
       case MissionOutcome::Victory:
         screens::ShowVictory(context);  // the next level follows at once

@@ -268,25 +268,22 @@ void Harness::RunCommandLine(Platform& platform, std::string_view line) {
   Execute(platform, line);
 }
 
-// One row per command: its name, how it takes what follows the name, what runs it and what it does.
-// A refusal of missing or extra arguments names the command and says what it takes.
+// One row per command: its name, how it takes what follows the name, and what runs it; what each
+// does is the README's table of commands. A refusal of missing or extra arguments names the command
+// and says what it takes.
 const std::vector<Harness::Command>& Harness::Commands() {
   using Rule = ArgumentRule;
   static const std::vector<Command> commands = {
-      {"wait", Rule::kOneWord, "a time", "time", &Harness::Wait,
-       "wait T / wait +D: run until the first keyboard poll at or after T seconds since start (or D from now)"},
-      {"key", Rule::kWords, "at least one key name", "", &Harness::Key, "key NAME ...: queue keys"},
-      {"type", Rule::kText, "a text", "", &Harness::Type, "type TEXT: queue each character of the rest of the line"},
-      {"state", Rule::kNone, "", "", &Harness::State, "state: the scene, the mission, the enemies and the screen"},
-      {"text", Rule::kNone, "", "", &Harness::Text, "text: the 25 rows of characters on the screen"},
-      {"screenshot", Rule::kName, "a file name", "", &Harness::Screenshot,
-       "screenshot FILE: the picture as a palette PNG"},
-      {"frames", Rule::kName, "a folder or 'off'", "", &Harness::Frames,
-       "frames DIR / frames off: write every picture the display shows into DIR"},
-      {"press", Rule::kOneWord, "a key name", "key name", &Harness::Press,
-       "press NAME: hold a key down; it repeats as a PC keyboard's does"},
-      {"release", Rule::kOneWord, "a key name", "key name", &Harness::Release, "release NAME: let a held key go"},
-      {"end", Rule::kNone, "", "", &Harness::End, "end: stop"},
+      {"wait", Rule::kOneWord, "a time", "time", &Harness::Wait},
+      {"key", Rule::kWords, "at least one key name", "", &Harness::Key},
+      {"type", Rule::kText, "a text", "", &Harness::Type},
+      {"state", Rule::kNone, "", "", &Harness::State},
+      {"text", Rule::kNone, "", "", &Harness::Text},
+      {"screenshot", Rule::kName, "a file name", "", &Harness::Screenshot},
+      {"frames", Rule::kName, "a folder or 'off'", "", &Harness::Frames},
+      {"press", Rule::kOneWord, "a key name", "key name", &Harness::Press},
+      {"release", Rule::kOneWord, "a key name", "key name", &Harness::Release},
+      {"end", Rule::kNone, "", "", &Harness::End},
   };
   return commands;
 }

@@ -64,7 +64,6 @@ class Harness : public VirtualBackend {
     std::string_view needs;     // what a refusal says the command needs when its argument is missing
     std::string_view takesOne;  // a one-word command: what a refusal of more words calls that word
     Handler run;
-    std::string_view help;
   };
   static const std::vector<Command>& Commands();
 
