@@ -4,9 +4,15 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// FLIGHTSIM_SCALER_PLAIN_LOOPS builds the same scaler with only the plain loops, for the benchmark
+// that weighs the hand-written paths against them.
+#if defined(__SSE2__) && !defined(FLIGHTSIM_SCALER_PLAIN_LOOPS)
+#define FLIGHTSIM_HAVE_SSE2_PATH 1
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(FLIGHTSIM_SCALER_PLAIN_LOOPS)
+#define FLIGHTSIM_HAVE_AVX2_PATH 1
 #include <immintrin.h>
-#elif defined(__SSE2__)
+#elif defined(FLIGHTSIM_HAVE_SSE2_PATH)
 #include <emmintrin.h>
 #endif
 
@@ -15,8 +21,7 @@
 namespace platform {
 namespace {
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define FLIGHTSIM_HAVE_AVX2_PATH 1
+#ifdef FLIGHTSIM_HAVE_AVX2_PATH
 // BlendBytes thirty-two at a time, the same sums in 16-bit lanes.
 __attribute__((target("avx2"))) int BlendBytesAvx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,
                                                    int count, unsigned weight) {
@@ -151,7 +156,7 @@ void BlendBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,
 #ifdef FLIGHTSIM_HAVE_AVX2_PATH
   if (HaveAvx2()) i = BlendBytesAvx2(a, b, out, count, weight);
 #endif
-#ifdef __SSE2__
+#ifdef FLIGHTSIM_HAVE_SSE2_PATH
   // Sixteen at a time in 16-bit lanes: a byte times at most 256 still fits.
   const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - weight));
   const __m128i take = _mm_set1_epi16(static_cast<short>(weight));
@@ -176,7 +181,7 @@ void BlendBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,
 void BlendBytesEach(const std::uint8_t* a, const std::uint8_t* b, const std::uint16_t* take, std::uint8_t* out,
                     int count) {
   int i = 0;
-#ifdef __SSE2__
+#ifdef FLIGHTSIM_HAVE_SSE2_PATH
   const __m128i whole = _mm_set1_epi16(256);
   const __m128i zero = _mm_setzero_si128();
   for (; i + 16 <= count; i += 16) {
@@ -211,7 +216,7 @@ std::uint32_t BlendPixel(std::uint32_t a, std::uint32_t b, unsigned weight) {
 // Each of the picture row's pixels `factor` times over.
 void RepeatEach(const std::uint32_t* source, int factor, std::uint32_t* out) {
   int i = 0;
-#ifdef __SSE2__
+#ifdef FLIGHTSIM_HAVE_SSE2_PATH
   if (factor == 2) {
     for (; i + 4 <= kScreenWidth; i += 4) {
       const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
