@@ -612,7 +612,7 @@ void Window::TakeScreenshot() {
   // twice 640 x 350.
   const int width = 2 * 640;
   const int height = options_.squarePixels ? 2 * kScreenHeight : 2 * 480;
-  window_support::ScreenshotResult result{false, "no picture shown yet"};
+  window_support::ScreenshotResult result{false, "no picture shown yet", {}};
   if (havePicture_) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     SoftwareScaler scaler;
@@ -623,7 +623,11 @@ void Window::TakeScreenshot() {
   sdl_->titleNote = (result.saved ? "Screenshot saved: " : "Screenshot failed: ") + result.text;
   constexpr auto kNoteShown = std::chrono::seconds(2);
   sdl_->titleNoteUntil = std::chrono::steady_clock::now() + kNoteShown;
-  if (!result.saved) std::cerr << "flightsim: " << sdl_->titleNote << '\n';
+  if (!result.warning.empty()) std::cerr << "flightsim: warning: " << result.warning << '\n';
+  if (!result.saved) {
+    std::cerr << "flightsim: " << sdl_->titleNote << '\n';
+    screenshotFailed_ = true;
+  }
   SetTitle();
 }
 
