@@ -157,8 +157,11 @@ int main(int argc, char** argv) {
       ->type_name("auto|software|accelerated")
       ->check(CLI::IsMember({"auto", "software", "accelerated"}));
   app.add_flag("--verbose", window.verbose, "Say which renderer the window uses and why");
-  // For the window tests only, and so left out of --help: a virtual gamepad played through a named pipe.
+#ifdef FLIGHTSIM_TEST_GAMEPAD
+  // Only in a test build, for the window tests, and left out of --help: a virtual gamepad played
+  // through a named pipe. The player's program has exactly the options --help lists.
   app.add_option("--test-gamepad", window.testGamepad)->group("");
+#endif
 
   const window_support::Environment environment = window_support::ProcessEnvironment();
   const auto settingsPath = window_support::SettingsPath(environment);

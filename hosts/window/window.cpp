@@ -380,6 +380,17 @@ void Window::TakeKeyDown(Platform& platform, const SDL_KeyboardEvent& key) {
     TakeScreenshot();
     return;
   }
+  // Mended: a bound key is looked up by the key itself before its text, so keys that type nothing
+  // the game reads (the keypad's, Ctrl, F1 to F11, letters beyond ASCII) work when bound. Printable
+  // ASCII keys keep going by their text, which follows the keyboard's layout.
+  const bool printableAscii = keysym.sym >= ' ' && keysym.sym < 127;
+  if (!platform.typingLine() && !printableAscii) {
+    if (const auto action = keyBindings_.ActionFor(static_cast<KeyCode>(keysym.sym))) {
+      dropNextText_ = true;  // what the key types, if anything, is not for the game
+      PressKey(platform, keysym.sym, ActionKey(*action));
+      return;
+    }
+  }
   std::optional<std::string> asTyped;
   if (auto code = ExtendedScanCode(keysym.sym)) {
     asTyped = ExtendedKey(*code);
