@@ -183,6 +183,7 @@ int main(int argc, char** argv) {
     if (!headless && (!commandsFile.empty() || app.count("--clock-start") > 0)) {
       throw CLI::ValidationError("--commands and --clock-start", "only with --headless");
     }
+    // Mended: an empty --clock-start was taken as the default.
     if (app.count("--clock-start") > 0 && clockStartText.empty()) {
       throw CLI::ValidationError("--clock-start", "'' is not a decimal number of seconds from 0 to 86399.999");
     }

@@ -31,7 +31,8 @@ std::string TooLarge(std::size_t largest) {
 SmallFile ReadSmallFile(const std::string& path, std::size_t largest, const std::string& shownAs) {
   const std::string& shown = shownAs.empty() ? path : shownAs;
   if (path.find('\0') != std::string::npos) return Refused(shown, "a name cannot hold a NUL byte");
-  // O_NONBLOCK: a pipe with no writer or a device opens at once instead of waiting.
+  // Mended: a folder, a pipe or /dev/zero where the window's file should be ended the game, hung
+  // it or filled its memory. O_NONBLOCK: a pipe with no writer or a device opens at once.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;

@@ -308,7 +308,8 @@ bool Harness::Execute(Platform& platform, std::string_view line) {
   const std::size_t space = line.find(' ');
   Arguments arguments;
   arguments.rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
-  // Blanks between a command and its argument are one separator, except before a text to type.
+  // Mended: blanks between a command and its argument are one separator (`frames  off` made a
+  // folder named " off"), except before a text to type.
   if (row->rule != ArgumentRule::kText) {
     while (!arguments.rest.empty() && IsBlank(arguments.rest.front())) arguments.rest.remove_prefix(1);
   }

@@ -4,7 +4,7 @@ file or a broken link. The window opens at once all the same (or F12 goes on), e
 the file, and the remembered window that could not be saved ends the program with status 1.
 Beside them: two games saving screenshots in the same second, bindings of keys that type nothing,
 a heading with blanks, the warnings of a damaged file cut short and its control characters
-escaped, and no home folder at all."""
+escaped, the test gamepad fed without end, and no home folder at all."""
 import os
 import subprocess
 import sys
@@ -217,6 +217,36 @@ try:
     check("'a\\rhidden\\x1b[2J' is not auto" in err, f"control characters written out: {err!r}")
     checks += 3
     os.remove(settings_ini)
+
+    # The test gamepad fed without end: the window opens and a SIGTERM ends it; fed bytes that are
+    # no steps, it ends at once saying so.
+    pipe = os.path.join(work, "gamepad")
+    os.mkfifo(pipe)
+    feeder = subprocess.Popen(["sh", "-c", f"exec yes plug > {pipe}"])
+    game = subprocess.Popen([FLIGHTSIM, "--test-gamepad", pipe], env=display.env, stderr=subprocess.PIPE)
+    try:
+        found = subprocess.run(["xdotool", "search", "--all", "--sync", "--pid", str(game.pid), "--name", "Quernlok"],
+                               env=display.env, capture_output=True, timeout=15).returncode == 0
+    except subprocess.TimeoutExpired:
+        found = False
+    game.terminate()
+    try:
+        status = game.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        status = None
+    feeder.kill()
+    feeder.wait()
+    check(found and status == 0, f"a test gamepad fed by yes: the window opened ({found}), SIGTERM ended it: {status}")
+    game = subprocess.Popen([FLIGHTSIM, "--test-gamepad", "/dev/urandom"], env=display.env, stderr=subprocess.PIPE)
+    try:
+        _, err = game.communicate(timeout=15)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        _, err = game.communicate()
+    check(game.returncode == 1 and b"not a test gamepad step" in err,
+          f"a test gamepad of random bytes: told, status 1: {game.returncode} {err[:200]!r}")
+    checks += 2
 
     # No home folder: nothing to save, a warning, status 0.
     game = Game(display, FLIGHTSIM, renderer=None, env={"HOME": "", "XDG_STATE_HOME": "", "XDG_CONFIG_HOME": ""})
