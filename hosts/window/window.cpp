@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "hosts/common/stop_signal.hpp"
+#include "hosts/common/terminal_text.hpp"
 #include "hosts/window/argb.hpp"
 #include "hosts/window/input_names.hpp"
 #include "hosts/window/screenshot.hpp"
@@ -634,9 +635,10 @@ void Window::TakeScreenshot() {
   sdl_->titleNote = (result.saved ? "Screenshot saved: " : "Screenshot failed: ") + result.text;
   constexpr auto kNoteShown = std::chrono::seconds(2);
   sdl_->titleNoteUntil = std::chrono::steady_clock::now() + kNoteShown;
-  if (!result.warning.empty()) std::cerr << "flightsim: warning: " << result.warning << '\n';
+  // Paths come from the environment and the desktop's files: echoed escaped.
+  if (!result.warning.empty()) std::cerr << "flightsim: warning: " << EscapedForTerminal(result.warning) << '\n';
   if (!result.saved) {
-    std::cerr << "flightsim: " << sdl_->titleNote << '\n';
+    std::cerr << "flightsim: " << EscapedForTerminal(sdl_->titleNote) << '\n';
     screenshotFailed_ = true;
   }
   SetTitle();

@@ -85,15 +85,18 @@ try:
     # A pictures folder that cannot be made: the title says so, the game goes on.
     blocker = os.path.join(display.home, "file-in-the-way")
     open(blocker, "w").close()
-    game = Game(display, FLIGHTSIM, "--scale", "1", renderer=None, env={"XDG_PICTURES_DIR": os.path.join(blocker, "x")})
+    # (an escape sequence in the name reaches the error stream written out, not raw)
+    game = Game(display, FLIGHTSIM, "--scale", "1", renderer=None,
+                env={"XDG_PICTURES_DIR": os.path.join(blocker, "x\x1b[2J")})
     time.sleep(1.0)
     game.keys("F12")
     time.sleep(0.3)
     title = game.title()
     status, err = game.end()
     check("Screenshot failed: " in title and status == 1, f"a failed screenshot is told, status 1: {title!r}, {status}")
-    check(f"Screenshot failed: cannot create {os.path.join(blocker, 'x')}: " in err, f"naming the folder: {err!r}")
-    checks += 1
+    check(f"Screenshot failed: cannot create {os.path.join(blocker, 'x')}\\x1b[2J: " in err and "\x1b" not in err,
+          f"naming the folder, escaped: {err!r}")
+    checks += 2
 finally:
     display.stop()
 
