@@ -262,8 +262,8 @@ int main(int argc, char** argv) {
     // it opens nor what becomes of it is remembered.
     const bool remember = statePath && window.scale == 0 && !window.fullscreen;
     if (!statePath && window.scale == 0 && !window.fullscreen) {
-      std::cerr << "flightsim: warning: no home folder (HOME is not set): the window's size and place are not "
-                   "remembered\n";
+      std::cerr << "flightsim: warning: no home folder (neither XDG_STATE_HOME nor HOME names an absolute folder): "
+                   "the window's size and place are not remembered\n";
     }
     if (remember) {
       window_support::LoadedWindowState loaded =
