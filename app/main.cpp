@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include "game/game.hpp"
+#include "hosts/common/small_file.hpp"
 #include "hosts/common/stop_signal.hpp"
+#include "hosts/common/terminal_text.hpp"
 #include "hosts/harness/harness.hpp"
 #include "hosts/window/display_check.hpp"
 #include "hosts/window/input_names.hpp"
@@ -46,22 +48,20 @@ int Play(platform::Backend& backend, const platform::DisplayOptions& display, pl
 }
 
 // A closed standard descriptor would be handed to the next file opened, and answers or commands
-// would go to a picture. Input and the error stream get /dev/null; a closed standard output is
-// said, since the harness's answers cannot go anywhere.
-bool StandardDescriptorsOpen(bool answersNeeded) {
+// would go to a picture: each gets /dev/null. Returns whether standard output was closed, which
+// the harness must say, since its answers cannot go anywhere.
+bool FillClosedStandardDescriptors() {
+  bool outputClosed = false;
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (fd == STDOUT_FILENO && answersNeeded) {
-      std::cerr << "flightsim: standard output is closed: the answers cannot be written\n";
-      return false;
-    }
+    if (fd == STDOUT_FILENO) outputClosed = true;
     const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (null >= 0 && null != fd) {
       dup2(null, fd);
       close(null);
     }
   }
-  return true;
+  return outputClosed;
 }
 
 // Why the open file `fd` (the commands file or standard input) cannot serve as the commands, or
@@ -98,22 +98,26 @@ struct WindowChoices {
   platform::PadBindings pad;
 };
 
-WindowChoices ReadSettings(const std::optional<std::filesystem::path>& path) {
+WindowChoices ReadSettings(const std::optional<std::filesystem::path>& path, const std::string& home) {
   WindowChoices choices;
   const platform::InputNames names = hosts::window::SdlInputNames();
+  const std::string file = path ? platform::ShownPath(path->string(), home) : std::string("settings.ini");
+  std::vector<std::string> warnings;
   if (path) {
-    window_support::LoadedSettings loaded = window_support::LoadSettings(*path);
-    for (const std::string& warning : loaded.warnings) std::cerr << "flightsim: warning: " << warning << '\n';
+    window_support::LoadedSettings loaded = window_support::LoadSettings(*path, file);
+    warnings = std::move(loaded.warnings);
     choices.settings = std::move(loaded.settings);
   }
-  const std::string file = path ? path->string() : std::string("settings.ini");
   platform::KeyBindingResult keys = platform::ParseKeyBindings(Entries(choices.settings.keys), names);
-  for (const auto& warning : keys.warnings) {
-    std::cerr << "flightsim: warning: " << file << ":" << warning.line << ": " << warning.message << '\n';
-  }
   platform::PadBindingResult pad = platform::ParsePadBindings(Entries(choices.settings.gamepad), names);
-  for (const auto& warning : pad.warnings) {
-    std::cerr << "flightsim: warning: " << file << ":" << warning.line << ": " << warning.message << '\n';
+  for (const auto* found : {&keys.warnings, &pad.warnings}) {
+    for (const auto& warning : *found)
+      warnings.push_back(file + ":" + std::to_string(warning.line) + ": " + warning.message);
+  }
+  // Mended: what the file holds reaches the terminal escaped, and a damaged file's flood of
+  // warnings is cut short.
+  for (const std::string& warning : window_support::CappedWarnings(std::move(warnings), file)) {
+    std::cerr << "flightsim: warning: " << platform::EscapedForTerminal(warning) << '\n';
   }
   choices.keys = std::move(keys.bindings);
   choices.pad = std::move(pad.bindings);
@@ -123,6 +127,9 @@ WindowChoices ReadSettings(const std::optional<std::filesystem::path>& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else, so that a stop signal at the very start ends the game the orderly way.
+  const bool outputClosed = FillClosedStandardDescriptors();
+  platform::InstallStopSignalHandlers();
   CLI::App app{"Quernlok Software Flight Simulator: fly a fighter against a squadron of enemies.", "flightsim"};
   app.set_version_flag("--version", std::string("flightsim ") + FLIGHTSIM_VERSION);
 
@@ -151,8 +158,11 @@ int main(int argc, char** argv) {
       ->type_name("auto|software|accelerated")
       ->check(CLI::IsMember({"auto", "software", "accelerated"}));
   app.add_flag("--verbose", window.verbose, "Say which renderer the window uses and why");
-  // For the window tests only, and so left out of --help: a virtual gamepad played through a named pipe.
+#ifdef FLIGHTSIM_TEST_GAMEPAD
+  // Only in a test build, for the window tests, and left out of --help: a virtual gamepad played
+  // through a named pipe. The player's program has exactly the options --help lists.
   app.add_option("--test-gamepad", window.testGamepad)->group("");
+#endif
 
   const window_support::Environment environment = window_support::ProcessEnvironment();
   const auto settingsPath = window_support::SettingsPath(environment);
@@ -174,6 +184,10 @@ int main(int argc, char** argv) {
     if (!headless && (!commandsFile.empty() || app.count("--clock-start") > 0)) {
       throw CLI::ValidationError("--commands and --clock-start", "only with --headless");
     }
+    // Mended: an empty --clock-start was taken as the default.
+    if (app.count("--clock-start") > 0 && clockStartText.empty()) {
+      throw CLI::ValidationError("--clock-start", "'' is not a decimal number of seconds from 0 to 86399.999");
+    }
     if (!clockStartText.empty()) {
       const auto seconds = platform::ParseDecimal(clockStartText);
       if (!seconds || *seconds < 0.0 || *seconds > 86399.999) {
@@ -191,8 +205,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (!StandardDescriptorsOpen(headless)) return 1;
-  platform::InstallStopSignalHandlers();
+  if (headless && outputClosed) {
+    std::cerr << "flightsim: standard output is closed: the answers cannot be written\n";
+    return 1;
+  }
   try {
     if (headless) {
       std::ifstream file;
@@ -224,7 +240,8 @@ int main(int argc, char** argv) {
       std::cerr << "flightsim: " << *missing << '\n';
       return 1;
     }
-    const WindowChoices choices = ReadSettings(settingsPath);
+    const std::string home = environment("HOME").value_or("");
+    const WindowChoices choices = ReadSettings(settingsPath, home);
     const window_support::Settings& settings = choices.settings;
     display.reduceFlashing = display.reduceFlashing || settings.reduceFlashing;
     window.pauseWhenUnfocused = settings.pauseWhenUnfocused;
@@ -245,12 +262,26 @@ int main(int argc, char** argv) {
     // A size or fullscreen asked on the command line is for this run only: neither the window
     // it opens nor what becomes of it is remembered.
     const bool remember = statePath && window.scale == 0 && !window.fullscreen;
-    if (remember) window.remembered = window_support::LoadWindowState(*statePath);
-    platform::Window gameWindow(window);
-    const int status = Play(gameWindow, display);
+    if (!statePath && window.scale == 0 && !window.fullscreen) {
+      std::cerr << "flightsim: warning: no home folder (neither XDG_STATE_HOME nor HOME names an absolute folder): "
+                   "the window's size and place are not remembered\n";
+    }
     if (remember) {
-      if (const auto failure = window_support::SaveWindowState(*statePath, gameWindow.StateToRemember())) {
-        std::cerr << "flightsim: warning: the window's size and place are not remembered: " << *failure << '\n';
+      window_support::LoadedWindowState loaded =
+          window_support::LoadWindowState(*statePath, platform::ShownPath(statePath->string(), home));
+      if (loaded.problem) std::cerr << "flightsim: warning: " << platform::EscapedForTerminal(*loaded.problem) << '\n';
+      window.remembered = loaded.state;
+    }
+    platform::Window gameWindow(window);
+    int status = Play(gameWindow, display);
+    // Mended: what the player asked to keep and did not get (a screenshot, the window's size and
+    // place) ends the program with status 1, not only with a line on the error stream.
+    if (gameWindow.ScreenshotFailed() && status == 0) status = 1;
+    if (remember) {
+      if (const auto failure = window_support::SaveWindowState(*statePath, gameWindow.StateToRemember(), home)) {
+        std::cerr << "flightsim: the window's size and place are not remembered: "
+                  << platform::EscapedForTerminal(*failure) << '\n';
+        if (status == 0) status = 1;
       }
     }
     return status;

@@ -1,9 +1,11 @@
 #include "hosts/common/atomic_file.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +97,42 @@ std::string WriteFileAtomically(const std::string& path, std::string_view bytes,
   const int fd = OpenTemporaryBeside(path, 0666, tempPath, error);
   if (fd < 0) return error;
   return Finish(fd, tempPath, path, WriteAll(fd, bytes), durability, mode, replacing);
+}
+
+std::string WriteNewFileAtomically(const std::string& folder, const std::function<std::string(int)>& names, int most,
+                                   std::string_view bytes, std::string& placedAs) {
+  const std::string base = folder == "/" ? "" : folder;
+  std::string tempPath, error;
+  const int fd = OpenTemporaryBeside(base + "/" + names(1), 0666, tempPath, error);
+  if (fd < 0) return error;
+  error = WriteAll(fd, bytes);
+  if (error.empty() && fsync(fd) != 0) error = Reason(errno);
+  if (close(fd) != 0 && error.empty()) error = Reason(errno);
+  for (int sequence = 1; error.empty(); ++sequence) {
+    if (sequence > most) {
+      error = "every name is taken";
+      break;
+    }
+    const std::string path = base + "/" + names(sequence);
+    if (renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+      placedAs = path;
+      return {};
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) {
+      error = Reason(errno);
+      break;
+    }
+    // A filesystem without the no-replace rename: a hard link takes the name just as surely.
+    if (link(tempPath.c_str(), path.c_str()) == 0) {
+      unlink(tempPath.c_str());
+      placedAs = path;
+      return {};
+    }
+    if (errno != EEXIST) error = Reason(errno);
+  }
+  unlink(tempPath.c_str());  // only ever our own temporary file
+  return error;
 }
 
 std::string AppendToFile(const std::string& path, std::string_view bytes) {

@@ -90,6 +90,26 @@ struct Proposal {
   bool active = true;
 };
 
+// A capital letter beyond ASCII, in the scripts whose keyboards have such keys: Latin-1, Latin
+// Extended-A, Greek, Cyrillic. (ASCII capitals are looked up as their lower case already.)
+bool IsCapitalLetter(KeyCode code) {
+  if (code >= 0xC0 && code <= 0xDE) return code != 0xD7;  // À to Þ, less ×
+  if (code >= 0x100 && code <= 0x137) return code % 2 == 0;
+  if (code >= 0x139 && code <= 0x148) return code % 2 == 1;
+  if (code >= 0x14A && code <= 0x177) return code % 2 == 0;
+  if (code == 0x178 || (code >= 0x179 && code <= 0x17E && code % 2 == 1)) return true;
+  if (code == 0x386 || (code >= 0x388 && code <= 0x38F) || (code >= 0x391 && code <= 0x3AB)) return code != 0x3A2;
+  return code >= 0x400 && code <= 0x42F;
+}
+
+// Why a key that has a name can still never arrive as a press, if so. A key gives its character in
+// lower case (Shift changes the text, not the key), so a capital letter names no key.
+std::optional<std::string> WhyNeverPressed(KeyCode code) {
+  if (IsCapitalLetter(code)) return "a key is named by its small letter, and a capital never arrives as a press";
+  return std::nullopt;
+}
+std::optional<std::string> WhyNeverPressed(PadControl) { return std::nullopt; }
+
 // A line's names, or the warning that rejects the line.
 template <typename Control>
 std::variant<Proposal<Control>, std::string> ReadLine(const BindingEntry& entry, Action action,
@@ -113,6 +133,7 @@ std::variant<Proposal<Control>, std::string> ReadLine(const BindingEntry& entry,
     for (const auto& [taken, why] : reserved) {
       if (taken == *control) return Quoted(name) + " is reserved: " + why;
     }
+    if (const auto never = WhyNeverPressed(*control)) return Quoted(name) + " can never work: " + *never;
     if (std::find(proposal.controls.begin(), proposal.controls.end(), *control) == proposal.controls.end()) {
       proposal.controls.push_back(*control);
       proposal.names.emplace_back(name);

@@ -305,6 +305,11 @@ bool Harness::Execute(Platform& platform, std::string_view line) {
   const std::size_t space = line.find(' ');
   Arguments arguments;
   arguments.rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+  // Mended: blanks between a command and its argument are one separator (`frames  off` made a
+  // folder named " off"), except before a text to type.
+  if (row->rule != ArgumentRule::kText) {
+    while (!arguments.rest.empty() && IsBlank(arguments.rest.front())) arguments.rest.remove_prefix(1);
+  }
   arguments.words = SplitWords(arguments.rest);
   const std::string command(row->name);
   switch (row->rule) {
@@ -453,6 +458,16 @@ bool Harness::Frames(Platform&, const Arguments& arguments) {
   std::filesystem::create_directories(dir, error);
   std::string why = error ? error.message() : std::string();
   if (why.empty() && !std::filesystem::is_directory(dir, error)) why = "it is not a folder";
+  // Mended: an earlier run's pictures would be overwritten from 000001.png on, and its later ones
+  // left beside an index that does not list them.
+  if (why.empty()) {
+    const std::filesystem::directory_iterator entries(dir, error);
+    if (error) {
+      why = error.message();
+    } else if (entries != std::filesystem::directory_iterator()) {
+      why = "the folder is not empty (frames go into a new or an empty folder)";
+    }
+  }
   // The index starts empty and grows a line per picture, each line on disk as it is written.
   if (why.empty()) why = WriteFileAtomically(PathJoin(dir, "index.txt"), "", Durability::kFolderSync);
   if (!why.empty()) {

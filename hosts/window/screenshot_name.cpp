@@ -13,16 +13,4 @@ std::string ScreenshotName(const std::tm& localTime, int sequence) {
   return name + ".png";
 }
 
-std::optional<std::filesystem::path> NextScreenshotPath(
-    const std::filesystem::path& folder, const std::tm& localTime,
-    const std::function<bool(const std::filesystem::path&)>& exists) {
-  // No player takes this many in one second; a folder that claims them is not worth filling.
-  constexpr int kMostInOneSecond = 9999;
-  for (int sequence = 1; sequence <= kMostInOneSecond; ++sequence) {
-    std::filesystem::path candidate = folder / ScreenshotName(localTime, sequence);
-    if (!exists(candidate)) return candidate;
-  }
-  return std::nullopt;
-}
-
 }  // namespace window_support

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <utility>
 
+#include "hosts/common/small_file.hpp"
+
 namespace window_support {
 
 namespace {
@@ -144,6 +146,10 @@ struct Parse {
   std::vector<bool> unreadable;  // too long for inih, or with a NUL in it
   Settings settings;
   std::vector<std::pair<int, std::string>> warnings;  // by line number
+  // The section of the line being read, its name trimmed as every check of it trims it; none
+  // before the first heading.
+  std::optional<std::string> section;
+  std::vector<std::pair<const SettingRule*, int>> givenOn;  // each top-level setting's last good line
 
   int CurrentLine() const { return static_cast<int>(nextLine); }  // 1-based: the line just given
   void Warn(int line, std::string text) { warnings.emplace_back(line, std::move(text)); }
@@ -160,29 +166,45 @@ char* ReadLine(char* into, int room, void* stream) {
     parse.unreadable[index] = true;
     line = {};
   }
+  std::string_view heading = index == 0 && line.starts_with("\xEF\xBB\xBF") ? line.substr(3) : line;
+  if (heading.starts_with('[')) {
+    // inih hands on a heading's name as written, blanks and all; it is read here the one way.
+    if (const auto close = heading.find(']'); close != std::string_view::npos) {
+      parse.section = std::string(Trim(heading.substr(1, close - 1)));
+    }
+  }
   if (!line.empty()) std::memcpy(into, line.data(), line.size());
   into[line.size()] = '\0';
   return into;
 }
 
-int TakeSetting(void* user, const char* section, const char* name, const char* value) {
+int TakeSetting(void* user, const char* /*section: read by ReadLine, trimmed*/, const char* name, const char* value) {
   Parse& parse = *static_cast<Parse*>(user);
   const int line = parse.CurrentLine();
   parse.handled[static_cast<std::size_t>(line - 1)] = true;
-  const std::string_view sectionName(section);
   const std::string_view settingName(name);
   if (settingName.empty()) {
     parse.Warn(line, "a setting without a name; ignored");
     return 1;
   }
-  if (sectionName.empty()) {
+  if (!parse.section) {
     const SettingRule* rule = FindRule(settingName);
     if (!rule) {
       parse.Warn(line, "unknown setting '" + std::string(settingName) + "'; ignored");
     } else if (Problem problem = rule->read(value, parse.settings)) {
       parse.Warn(line, *problem + "; " + DefaultOf(*rule));
+    } else {
+      const auto earlier = std::find_if(parse.givenOn.begin(), parse.givenOn.end(),
+                                        [&](const auto& given) { return given.first == rule; });
+      if (earlier != parse.givenOn.end()) {
+        parse.Warn(line, std::string(rule->name) + " is given again (also on line " + std::to_string(earlier->second) +
+                             "); this line stands");
+        earlier->second = line;
+      } else {
+        parse.givenOn.emplace_back(rule, line);
+      }
     }
-  } else if (auto* bindings = BindingSection(parse.settings, sectionName)) {
+  } else if (auto* bindings = BindingSection(parse.settings, *parse.section)) {
     bindings->push_back({std::string(settingName), SplitNames(value), line});
   }
   // Settings of an unknown section are passed over: its heading has the one warning.
@@ -203,6 +225,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 // The lines inih passed over without a setting: headings, comments, blanks, and the damaged.
 void CheckOtherLines(Parse& parse) {
   std::string_view section;
+  bool inSection = false;
   for (std::size_t index = 0; index < parse.lines.size(); ++index) {
     const int line = static_cast<int>(index) + 1;
     if (parse.unreadable[index]) {
@@ -219,14 +242,17 @@ void CheckOtherLines(Parse& parse) {
         continue;
       }
       section = Trim(text.substr(1, close - 1));
-      if (!section.empty() && !BindingSection(parse.settings, section)) {
+      inSection = true;
+      if (section.empty()) {
+        parse.Warn(line, "a section heading without a name; its settings are ignored");
+      } else if (!BindingSection(parse.settings, section)) {
         parse.Warn(line, "unknown section [" + std::string(section) + "]; its settings are ignored");
       }
       continue;
     }
     // Not a setting: if it starts with a setting's name, say which default stands.
     const std::string_view firstWord = text.substr(0, text.find_first_of(" \t"));
-    const SettingRule* rule = section.empty() ? FindRule(firstWord) : nullptr;
+    const SettingRule* rule = inSection ? nullptr : FindRule(firstWord);
     parse.Warn(line, "cannot read '" + std::string(text) + "' (a setting is written name = value); " +
                          (rule ? DefaultOf(*rule) : std::string("ignored")));
   }
@@ -262,32 +288,28 @@ LoadedSettings ParseSettings(std::string_view text, const std::string& fileName)
   return loaded;
 }
 
-LoadedSettings LoadSettings(const std::filesystem::path& file) {
-  const auto unreadable = [&](int error) {
-    return LoadedSettings{
-        Settings{},
-        {file.string() + ": cannot be read (" + std::strerror(error) + "); using the defaults for every setting"}};
-  };
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"), std::fclose);
-  if (!stream) {
-    if (errno == ENOENT) return LoadedSettings{};  // no file: the defaults, as a new player has them
-    return unreadable(errno);
-  }
-  std::string text;
-  char buffer[4096];
-  std::size_t got = 0;
+std::vector<std::string> CappedWarnings(std::vector<std::string> warnings, std::string_view fileName) {
+  if (warnings.size() <= kWarningsTold) return warnings;
+  const std::size_t more = warnings.size() - kWarningsTold;
+  warnings.resize(kWarningsTold);
+  warnings.push_back("and " + std::to_string(more) + " more in " + std::string(fileName));
+  return warnings;
+}
+
+LoadedSettings LoadSettings(const std::filesystem::path& file, const std::string& shownAs) {
+  const std::string shown = shownAs.empty() ? file.string() : shownAs;
   // A settings file is a few lines; anything this large is not one (a device, a wrong link).
   constexpr std::size_t kLargestFile = 1 << 20;
-  while ((got = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0) {
-    text.append(buffer, got);
-    if (text.size() > kLargestFile) {
-      return LoadedSettings{Settings{},
-                            {file.string() + ": is larger than a settings file can be (1 MiB); "
-                                             "using the defaults for every setting"}};
-    }
+  const platform::SmallFile read = platform::ReadSmallFile(file.string(), kLargestFile, shown);
+  switch (read.outcome) {
+    case platform::SmallFile::Outcome::kMissing:
+      return LoadedSettings{};  // no file: the defaults, as a new player has them
+    case platform::SmallFile::Outcome::kRefused:
+      return LoadedSettings{Settings{}, {read.reason + "; using the defaults for every setting"}};
+    case platform::SmallFile::Outcome::kRead:
+      break;
   }
-  if (std::ferror(stream.get())) return unreadable(errno);
-  return ParseSettings(text, file.string());
+  return ParseSettings(read.text, shown);
 }
 
 }  // namespace window_support

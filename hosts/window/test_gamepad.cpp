@@ -19,13 +19,26 @@ TestGamepad::TestGamepad(const std::string& pipe) {
 }
 
 void TestGamepad::Play() {
+  // A step is a few words. Each poll takes what a test could have written since the last one and
+  // no more, a line at a time, so an endless source (a device, `yes`) never holds the window up.
+  constexpr std::size_t kLongestLine = 256;
+  constexpr std::size_t kMostEachPoll = 16 * 1024;
   char buffer[512];
-  for (ssize_t count; (count = ::read(pipe_, buffer, sizeof buffer)) > 0;)
+  for (std::size_t taken = 0; taken < kMostEachPoll;) {
+    const ssize_t count = ::read(pipe_, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    taken += static_cast<std::size_t>(count);
     pending_.append(buffer, static_cast<std::size_t>(count));
-  for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-    const std::string line = pending_.substr(0, end);
-    pending_.erase(0, end + 1);
-    Step(line);
+    std::size_t start = 0;
+    for (std::size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
+      Step(pending_.substr(start, end - start));
+    }
+    pending_.erase(0, start);
+    if (pending_.size() > kLongestLine) {
+      throw std::runtime_error("not a test gamepad step: a line longer than " + std::to_string(kLongestLine) +
+                               " bytes");
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "hosts/common/stop_signal.hpp"
+#include "hosts/common/terminal_text.hpp"
 #include "hosts/window/argb.hpp"
 #include "hosts/window/input_names.hpp"
 #include "hosts/window/screenshot.hpp"
@@ -380,6 +381,17 @@ void Window::TakeKeyDown(Platform& platform, const SDL_KeyboardEvent& key) {
     TakeScreenshot();
     return;
   }
+  // Mended: a bound key is looked up by the key itself before its text, so keys that type nothing
+  // the game reads (the keypad's, Ctrl, F1 to F11, letters beyond ASCII) work when bound. Printable
+  // ASCII keys keep going by their text, which follows the keyboard's layout.
+  const bool printableAscii = keysym.sym >= ' ' && keysym.sym < 127;
+  if (!platform.typingLine() && !printableAscii) {
+    if (const auto action = keyBindings_.ActionFor(static_cast<KeyCode>(keysym.sym))) {
+      dropNextText_ = true;  // what the key types, if anything, is not for the game
+      PressKey(platform, keysym.sym, ActionKey(*action));
+      return;
+    }
+  }
   std::optional<std::string> asTyped;
   if (auto code = ExtendedScanCode(keysym.sym)) {
     asTyped = ExtendedKey(*code);
@@ -612,7 +624,7 @@ void Window::TakeScreenshot() {
   // twice 640 x 350.
   const int width = 2 * 640;
   const int height = options_.squarePixels ? 2 * kScreenHeight : 2 * 480;
-  window_support::ScreenshotResult result{false, "no picture shown yet"};
+  window_support::ScreenshotResult result{false, "no picture shown yet", {}};
   if (havePicture_) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     SoftwareScaler scaler;
@@ -623,7 +635,12 @@ void Window::TakeScreenshot() {
   sdl_->titleNote = (result.saved ? "Screenshot saved: " : "Screenshot failed: ") + result.text;
   constexpr auto kNoteShown = std::chrono::seconds(2);
   sdl_->titleNoteUntil = std::chrono::steady_clock::now() + kNoteShown;
-  if (!result.saved) std::cerr << "flightsim: " << sdl_->titleNote << '\n';
+  // Paths come from the environment and the desktop's files: echoed escaped.
+  if (!result.warning.empty()) std::cerr << "flightsim: warning: " << EscapedForTerminal(result.warning) << '\n';
+  if (!result.saved) {
+    std::cerr << "flightsim: " << EscapedForTerminal(sdl_->titleNote) << '\n';
+    screenshotFailed_ = true;
+  }
   SetTitle();
 }
 

@@ -3,12 +3,11 @@
 #include <ini.h>
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
 #include "hosts/common/atomic_file.hpp"
+#include "hosts/common/small_file.hpp"
 
 namespace window_support {
 
@@ -69,22 +68,25 @@ std::string SerialiseWindowState(const WindowState& state) {
   return out.str();
 }
 
-WindowState LoadWindowState(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ParseWindowState(text);
+LoadedWindowState LoadWindowState(const std::filesystem::path& file, const std::string& shownAs) {
+  // The game writes a handful of lines; anything near this size was put there by something else.
+  constexpr std::size_t kLargestFile = 64 * 1024;
+  const platform::SmallFile read = platform::ReadSmallFile(file.string(), kLargestFile, shownAs);
+  if (read.outcome == platform::SmallFile::Outcome::kRefused) return {{}, read.reason + "; the window opens afresh"};
+  return {ParseWindowState(read.text), std::nullopt};
 }
 
-std::optional<std::string> SaveWindowState(const std::filesystem::path& file, const WindowState& state) {
+std::optional<std::string> SaveWindowState(const std::filesystem::path& file, const WindowState& state,
+                                           const std::string& home) {
+  const auto shown = [&](const std::filesystem::path& path) { return platform::ShownPath(path.string(), home); };
   std::error_code error;
   if (!file.parent_path().empty()) {
     std::filesystem::create_directories(file.parent_path(), error);
-    if (error) return "cannot create " + file.parent_path().string() + ": " + error.message();
+    if (error) return "cannot create " + shown(file.parent_path()) + ": " + error.message();
   }
   const std::string failure = platform::WriteFileAtomically(file.string(), SerialiseWindowState(state));
   if (failure.empty()) return std::nullopt;
-  return "cannot write " + file.string() + ": " + failure;
+  return "cannot write " + shown(file) + ": " + failure;
 }
 
 }  // namespace window_support

@@ -5,7 +5,7 @@ foreach(target ${flightsim_fuzz_targets})
   add_executable(replay_${target} ${CMAKE_CURRENT_LIST_DIR}/${target}_fuzz.cpp
                                   ${CMAKE_CURRENT_LIST_DIR}/replay_main.cpp)
   target_include_directories(replay_${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(replay_${target} PRIVATE harness)
+  target_link_libraries(replay_${target} PRIVATE harness host_common window_support)
   add_test(NAME fuzz.replay.${target}
            COMMAND replay_${target} ${CMAKE_CURRENT_LIST_DIR}/corpus/${target})
   set_tests_properties(fuzz.replay.${target} PROPERTIES LABELS replay TIMEOUT 300)

@@ -11,12 +11,12 @@ FLIGHTSIM = sys.argv[1] if len(sys.argv) > 1 else "flightsim"
 class Run:
     """One finished harness run: its answers (parsed JSON lines), exit status and stderr."""
 
-    def __init__(self, commands, clock_start=None, extra_args=()):
+    def __init__(self, commands, clock_start=None, extra_args=(), cwd=None):
         args = [FLIGHTSIM, "--headless", *extra_args]
         if clock_start is not None:
             args += ["--clock-start", str(clock_start)]
         text = "\n".join(commands) + "\n"
-        proc = subprocess.run(args, input=text, capture_output=True, text=True, timeout=600)
+        proc = subprocess.run(args, input=text, capture_output=True, text=True, timeout=600, cwd=cwd)
         self.status = proc.returncode
         self.stderr = proc.stderr
         self.raw = proc.stdout

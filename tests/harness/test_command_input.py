@@ -86,7 +86,7 @@ for text, seconds in good_numbers:
     check(run.status == 0 and run.answers[0]["ok"] and run.answers == plain.answers,
           f"wait {text}: {run.answers}, not {plain.answers}")
     checks += 1
-for text in bad_numbers + ["86400", "-1", "99999"]:
+for text in bad_numbers + ["86400", "-1", "99999", ""]:
     proc = subprocess.run([FLIGHTSIM, "--headless", "--clock-start", text], input="end\n", capture_output=True,
                           text=True, timeout=60)
     check(proc.returncode == 2 and "--clock-start" in proc.stderr and proc.stdout == "",
@@ -110,6 +110,12 @@ run = Run(["wait 1 ", "key a  ", "state \t", f"frames {d}/f  ", "wait +0.5", "fr
            "end "])
 check(run.status == 0 and all(a["ok"] for a in run.answers), f"trailing blanks: {run.answers} {run.stderr}")
 check(sorted(os.listdir(d)) == ["f", "s.png"], f"names without their blanks: {os.listdir(d)}")
+checks += 2
+# Leading blanks too: between a command and its argument, any number of blanks is one separator.
+d = tempdir()
+run = Run([f"frames   {d}/f", "wait +0.5", "frames  off", f"screenshot \t {d}/s.png", "end"], cwd=d)
+check(run.status == 0 and all(a["ok"] for a in run.answers), f"leading blanks: {run.answers} {run.stderr}")
+check(sorted(os.listdir(d)) == ["f", "s.png"], f"no folder ' off' and names without their blanks: {os.listdir(d)}")
 checks += 2
 run = Run(["type abcdefghijklm   ", "end"])  # 13 letters and 3 blanks: one more than the buffer holds
 check(run.answers[0] == {"ok": True, "dropped": 1}, f"type keeps its trailing blanks: {run.answers[0]}")

@@ -15,6 +15,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "hosts/common/atomic_file.hpp"
@@ -152,6 +153,70 @@ TEST(AtomicFile, AppendsOnlyToAFileThatIsThere) {
   EXPECT_EQ(Names(folder), (std::vector<std::string>{"index.txt"}));
   EXPECT_EQ(platform::SyncFilesystemOf(folder.path), "");
   EXPECT_NE(platform::SyncFilesystemOf(folder / "none"), "");
+}
+
+// Names 1, 2, 3...: "shot.png", "shot-2.png", ...
+std::string ShotName(int sequence) { return sequence == 1 ? "shot.png" : "shot-" + std::to_string(sequence) + ".png"; }
+
+TEST(AtomicFile, ANewFileTakesTheFirstFreeNameAndNeverReplacesOne) {
+  Folder folder;
+  Put(folder / "shot.png", "someone else's");
+  std::string placed;
+  ASSERT_EQ(platform::WriteNewFileAtomically(folder.path, ShotName, 10, "mine", placed), "");
+  EXPECT_EQ(placed, folder / "shot-2.png");
+  EXPECT_EQ(Contents(folder / "shot.png"), "someone else's");
+  EXPECT_EQ(Contents(placed), "mine");
+  ASSERT_EQ(platform::WriteNewFileAtomically(folder.path, ShotName, 10, "again", placed), "");
+  EXPECT_EQ(placed, folder / "shot-3.png");
+  // A dangling link holds its name too: it is not followed and not replaced.
+  fs::create_symlink(folder / "nowhere", folder / "shot-4.png");
+  ASSERT_EQ(platform::WriteNewFileAtomically(folder.path, ShotName, 10, "fourth", placed), "");
+  EXPECT_EQ(placed, folder / "shot-5.png");
+  EXPECT_EQ(Names(folder),
+            (std::vector<std::string>{"shot-2.png", "shot-3.png", "shot-4.png", "shot-5.png", "shot.png"}));
+}
+
+TEST(AtomicFile, ANewFileGivesUpWhenEveryNameIsTakenAndLeavesNothing) {
+  Folder folder;
+  Put(folder / "shot.png", "1");
+  Put(folder / "shot-2.png", "2");
+  std::string placed;
+  EXPECT_EQ(platform::WriteNewFileAtomically(folder.path, ShotName, 2, "mine", placed), "every name is taken");
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"shot-2.png", "shot.png"}));
+}
+
+TEST(AtomicFile, NewFilesWrittenAtOnceFromManyProcessesAllKeepTheirOwnName) {
+  // The race two games pressing F12 in the same second run: every writer's file survives.
+  Folder folder;
+  constexpr int kWriters = 8;
+  constexpr int kEach = 20;
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0; i < kEach; ++i) {
+        std::string placed;
+        if (!platform::WriteNewFileAtomically(folder.path, ShotName, 1000,
+                                              std::to_string(writer) + "/" + std::to_string(i), placed)
+                 .empty()) {
+          _exit(1);
+        }
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> contents;
+  for (const auto& name : Names(folder)) contents.push_back(Contents(folder / name));
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents.size(), static_cast<std::size_t>(kWriters * kEach));
+  EXPECT_EQ(std::unique(contents.begin(), contents.end()), contents.end());
 }
 
 TEST(HarnessNumbers, DecimalOnly) {

@@ -29,7 +29,8 @@ inline InputNames FakeInputNames() {
   names.key = [](std::string_view name) -> std::optional<KeyCode> {
     static const std::map<std::string, KeyCode> kNamed = {
         {"up", kUpCode},         {"down", kDownCode},   {"left", kLeftCode}, {"right", kRightCode},
-        {"return", kReturnCode}, {"space", kSpaceCode}, {"f12", kF12Code}};
+        {"return", kReturnCode}, {"space", kSpaceCode}, {"f12", kF12Code},   {"\xC3\x84", 0xC4},
+        {"\xC3\xA4", 0xE4},      {"\xD0\x96", 0x416},   {"\xD0\xB6", 0x436}, {"\xC3\x97", 0xD7}};
     const std::string lowered = LowerCase(name);
     if (lowered.size() == 1 && lowered[0] > ' ' && lowered[0] < 127) return lowered[0];
     const auto found = kNamed.find(lowered);

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "hosts/harness/harness.hpp"
 
@@ -145,6 +148,41 @@ TEST(Harness, FramesRecordEveryShownPictureAndScreenshotsWriteFiles) {
   for (std::string line; std::getline(index, line);) ++lines;
   EXPECT_GE(lines, 20);  // a changing picture is shown up to 60 times a second
   EXPECT_FALSE(run.answers.at(4)["ok"].get<bool>());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Harness, FramesGoOnlyIntoANewOrEmptyFolderNamedAfterAnyBlanks) {
+  const auto dir = std::filesystem::temp_directory_path() / ("flightsim-harness-frames-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "empty");
+  std::filesystem::create_directories(dir / "used");
+  std::ofstream(dir / "used" / "000001.png") << "an earlier run's picture";
+  const struct {
+    std::string command;
+    bool ok;
+    const char* says;  // in the error
+  } cases[] = {
+      {"frames " + (dir / "new").string(), true, ""},
+      {"frames " + (dir / "empty").string(), true, ""},
+      {"frames    " + (dir / "spaced").string(), true, ""},
+      {"frames " + (dir / "used").string(), false, "is not empty"},
+      {"frames  off", true, ""},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunCommands(c.command + "\nwait 0.1\nend\n");
+    ASSERT_FALSE(run.answers.empty()) << c.command;
+    EXPECT_EQ(run.answers[0]["ok"].get<bool>(), c.ok) << c.command << ": " << run.answers[0];
+    if (!c.ok) {
+      EXPECT_NE(run.answers[0]["error"].get<std::string>().find(c.says), std::string::npos) << run.answers[0];
+      EXPECT_EQ(run.status, 2) << c.command;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "spaced" / "index.txt"));
+  EXPECT_FALSE(std::filesystem::exists(" off"));
+  // The used folder is as it was: its picture, and no index beside it.
+  EXPECT_FALSE(std::filesystem::exists(dir / "used" / "index.txt"));
+  std::ifstream kept(dir / "used" / "000001.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "an earlier run's picture");
   std::filesystem::remove_all(dir);
 }
 

@@ -153,6 +153,13 @@ def check_unpacked(deb, root, flightsim, version):
     if packaged_version.stdout != built_version.stdout:
         fail(f"--version differs: {packaged_version.stdout!r} vs {built_version.stdout!r}")
 
+    # The player's program has exactly the options --help lists: the window tests' hidden test
+    # gamepad is built into test builds only.
+    helped = run([program, "--help"]).stdout
+    test_option = run([program, "--headless", "--test-gamepad", "/dev/null"])
+    if "--test-gamepad" in helped or test_option.returncode != 2 or "--test-gamepad" not in test_option.stderr:
+        fail(f"the packaged program takes --test-gamepad: {test_option.returncode} {test_option.stderr!r}")
+
     with tempfile.TemporaryDirectory(prefix="flightsim-packaged-") as folder:
         packaged = headless_run(program, folder)
     with tempfile.TemporaryDirectory(prefix="flightsim-built-") as folder:

@@ -2,7 +2,7 @@
 flightsim-YYYYMMDD-HHMMSS.png (-2 for a second one in the same second), and it is the harness's
 picture of the menu scaled as the window scales it, 4:3 at 1280 x 960 whatever the window's size
 (1280 x 700 with --square-pixels); the title says the name for a while; a folder that cannot be
-made is told in the title."""
+made is told in the title and on the error stream, naming it, and the game ends with status 1."""
 import os
 import re
 import subprocess
@@ -77,21 +77,26 @@ try:
         check(dims == [str(size[0]), str(size[1])], f"{what}: the screenshot is {size}, got {dims}")
         differ = differing_pixels(shot, expected)
         check(differ < 300, f"{what}: the screenshot is the harness's menu scaled: {differ} pixels differ")
-        check(f"Screenshot saved: {new[-1]}" in title, f"{what}: the title names the last screenshot: {title!r}")
+        check(f"Screenshot saved: {os.path.join(pictures, new[-1])}" in title,
+              f"{what}: the title names the last screenshot and its folder: {title!r}")
         print(f"{what}: {new} {size[0]} x {size[1]}, {differ:.0f} pixels off the harness's menu")
         checks += 4
 
     # A pictures folder that cannot be made: the title says so, the game goes on.
     blocker = os.path.join(display.home, "file-in-the-way")
     open(blocker, "w").close()
-    game = Game(display, FLIGHTSIM, "--scale", "1", renderer=None, env={"XDG_PICTURES_DIR": os.path.join(blocker, "x")})
+    # (an escape sequence in the name reaches the error stream written out, not raw)
+    game = Game(display, FLIGHTSIM, "--scale", "1", renderer=None,
+                env={"XDG_PICTURES_DIR": os.path.join(blocker, "x\x1b[2J")})
     time.sleep(1.0)
     game.keys("F12")
     time.sleep(0.3)
     title = game.title()
     status, err = game.end()
-    check("Screenshot failed: " in title and status == 0, f"a failed screenshot is told: {title!r}, {status}")
-    checks += 1
+    check("Screenshot failed: " in title and status == 1, f"a failed screenshot is told, status 1: {title!r}, {status}")
+    check(f"Screenshot failed: cannot create {os.path.join(blocker, 'x')}\\x1b[2J: " in err and "\x1b" not in err,
+          f"naming the folder, escaped: {err!r}")
+    checks += 2
 finally:
     display.stop()
 

@@ -123,13 +123,15 @@ try:
             game = Game(display, FLIGHTSIM, renderer=None, env={"XDG_STATE_HOME": blocker})
             time.sleep(0.8)
             status, err = game.end()
-            check(status == 0 and "not remembered" in err, f"a state folder that cannot be made: a warning, status 0: {status} {err!r}")
+            check(status == 1 and "not remembered" in err and blocker in err,
+                  f"a state folder that cannot be made: told naming it, status 1: {status} {err!r}")
             checks += 1
         else:
             game = Game(display, FLIGHTSIM, renderer=None)
             time.sleep(0.8)
             status, err = game.end()
-            check(status == 0 and "not remembered" in err, f"a read-only state folder: a warning, status 0: {status} {err!r}")
+            check(status == 1 and "not remembered" in err and state in err,
+                  f"a read-only state folder: told naming the file, status 1: {status} {err!r}")
             checks += 1
     finally:
         os.chmod(os.path.dirname(state), 0o700)

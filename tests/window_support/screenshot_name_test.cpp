@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 namespace window_support {
 namespace {
 
@@ -23,25 +21,6 @@ TEST(ScreenshotName, StampAndSequence) {
   EXPECT_EQ(ScreenshotName(At(2027, 1, 1, 23, 59, 60), 1), "flightsim-20270101-235960.png");  // a leap second
   EXPECT_EQ(ScreenshotName(At(2026, 3, 4, 0, 0, 0), 2), "flightsim-20260304-000000-2.png");
   EXPECT_EQ(ScreenshotName(At(2026, 3, 4, 0, 0, 0), 12), "flightsim-20260304-000000-12.png");
-}
-
-TEST(ScreenshotName, NextFreeNameInTheSameSecond) {
-  const std::tm now = At(2026, 12, 31, 10, 0, 0);
-  std::set<std::filesystem::path> taken;
-  const auto exists = [&](const std::filesystem::path& path) { return taken.count(path) > 0; };
-  EXPECT_EQ(NextScreenshotPath("/pics", now, exists), std::filesystem::path("/pics/flightsim-20261231-100000.png"));
-  taken.insert("/pics/flightsim-20261231-100000.png");
-  EXPECT_EQ(NextScreenshotPath("/pics", now, exists), std::filesystem::path("/pics/flightsim-20261231-100000-2.png"));
-  taken.insert("/pics/flightsim-20261231-100000-2.png");
-  EXPECT_EQ(NextScreenshotPath("/pics", now, exists), std::filesystem::path("/pics/flightsim-20261231-100000-3.png"));
-  // The next second starts again without a number.
-  EXPECT_EQ(NextScreenshotPath("/pics", At(2026, 12, 31, 10, 0, 1), exists),
-            std::filesystem::path("/pics/flightsim-20261231-100001.png"));
-}
-
-TEST(ScreenshotName, GivesUpOnAFolderThatHasEveryName) {
-  EXPECT_EQ(NextScreenshotPath("/pics", At(2026, 1, 1, 0, 0, 0), [](const std::filesystem::path&) { return true; }),
-            std::nullopt);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -165,6 +166,53 @@ TEST(Settings, UnknownSectionIsOneWarningForAllItsLines) {
   EXPECT_EQ(loaded.settings.keys[0].line, 5);
 }
 
+TEST(Settings, HeadingsWithBlanksAreTheSectionsTheyName) {
+  const struct {
+    const char* heading;
+    const char* section;  // where `fire = f` lands
+  } cases[] = {{"[keys]", "keys"}, {"[ keys ]", "keys"}, {"[\tkeys]", "keys"}, {"[gamepad ]", "gamepad"}};
+  for (const auto& c : cases) {
+    const LoadedSettings loaded = ParseSettings(std::string(c.heading) + "\nfire = f\n", "s.ini");
+    EXPECT_THAT(loaded.warnings, IsEmpty()) << c.heading;
+    const auto& section = std::string_view(c.section) == "keys" ? loaded.settings.keys : loaded.settings.gamepad;
+    ASSERT_EQ(section.size(), 1u) << c.heading;
+    EXPECT_EQ(section[0].line, 2) << c.heading;
+  }
+}
+
+TEST(Settings, AHeadingWithoutANameIsToldAndItsSettingsAreNotTopLevel) {
+  for (const char* heading : {"[]", "[ ]"}) {
+    const LoadedSettings loaded = ParseSettings(std::string(heading) + "\nrenderer = software\n", "s.ini");
+    EXPECT_THAT(loaded.warnings, ElementsAre("s.ini:1: a section heading without a name; its settings are ignored"))
+        << heading;
+    EXPECT_EQ(loaded.settings.renderer, RendererSetting::kAuto) << heading;
+  }
+}
+
+TEST(Settings, ASettingGivenTwiceNamesBothLinesAndTheLastGoodOneStands) {
+  const LoadedSettings loaded = ParseSettings(
+      "renderer = software\nrepeat_rate = 20\nrenderer = fast\nrenderer = accelerated\nrenderer = auto\n", "s.ini");
+  EXPECT_THAT(loaded.warnings, ElementsAre(HasSubstr("s.ini:3: renderer = 'fast' is not"),
+                                           "s.ini:4: renderer is given again (also on line 1); this line stands",
+                                           "s.ini:5: renderer is given again (also on line 4); this line stands"));
+  EXPECT_EQ(loaded.settings.renderer, RendererSetting::kAuto);
+}
+
+TEST(Settings, ManyWarningsAreCutShortWithTheCountLeft) {
+  std::string flood;
+  for (int i = 0; i < 5000; ++i) flood += "x\n";
+  const LoadedSettings loaded = ParseSettings(flood, "s.ini");
+  ASSERT_EQ(loaded.warnings.size(), 5000u);
+  const std::vector<std::string> told = CappedWarnings(loaded.warnings, "~/.config/flightsim/settings.ini");
+  ASSERT_EQ(told.size(), kWarningsTold + 1);
+  EXPECT_EQ(told[0], loaded.warnings[0]);
+  EXPECT_EQ(told[kWarningsTold - 1], loaded.warnings[kWarningsTold - 1]);
+  EXPECT_EQ(told.back(), "and 4980 more in ~/.config/flightsim/settings.ini");
+  // Up to the cap, every warning is told as it is.
+  const std::vector<std::string> few(loaded.warnings.begin(), loaded.warnings.begin() + kWarningsTold);
+  EXPECT_EQ(CappedWarnings(few, "s.ini"), few);
+}
+
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -209,6 +257,38 @@ TEST_F(SettingsFile, EndlessFileIsNotReadToTheEnd) {
   const LoadedSettings loaded = LoadSettings(file);
   ASSERT_EQ(loaded.warnings.size(), 1u);
   EXPECT_THAT(loaded.warnings[0], HasSubstr("using the defaults for every setting"));
+}
+
+// Whatever stands where settings.ini should be: one warning naming it, every default, at once.
+TEST_F(SettingsFile, HostileFilesAreOneWarningEachAndAllDefaults) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+  } cases[] = {
+      {"a folder", [](const auto& path) { std::filesystem::create_directory(path); }, "it is a folder"},
+      {"a pipe", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "it is a pipe"},
+      {"a link to an endless device", [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "it is a device"},
+      {"200 MB",
+       [](const auto& path) {
+         std::ofstream(path) << "renderer = software\n";
+         std::filesystem::resize_file(path, 200u << 20);
+       },
+       "it is larger than such a file can be (1048576 bytes)"},
+      {"a dangling link", [](const auto& path) { std::filesystem::create_symlink("gone.ini", path); },
+       "it is a symbolic link to nothing"},
+  };
+  for (const auto& c : cases) {
+    const auto file = folder_ / c.what / "settings.ini";
+    std::filesystem::create_directories(file.parent_path());
+    c.make(file);
+    const LoadedSettings loaded = LoadSettings(file, "~/cfg/settings.ini");
+    EXPECT_THAT(loaded.warnings, ElementsAre("~/cfg/settings.ini: cannot be read (" + std::string(c.reason) +
+                                             "); using the defaults for every setting"))
+        << c.what;
+    EXPECT_EQ(loaded.settings.renderer, RendererSetting::kAuto) << c.what;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace window_support {
@@ -68,13 +69,47 @@ TEST_F(StateFolder, SaveCreatesTheMissingFolderAndLoadReadsItBack) {
   const auto file = folder_ / "state" / "flightsim" / "window.ini";
   const WindowState state{1024, 768, 171, 0, false};
   ASSERT_EQ(SaveWindowState(file, state), std::nullopt);
-  EXPECT_EQ(LoadWindowState(file), state);
+  EXPECT_EQ(LoadWindowState(file).state, state);
   // Only the file itself is left: the temporary one was renamed into place.
   EXPECT_EQ(
       std::distance(std::filesystem::directory_iterator(file.parent_path()), std::filesystem::directory_iterator()), 1);
 }
 
-TEST_F(StateFolder, MissingFileRemembersNothing) { EXPECT_EQ(LoadWindowState(folder_ / "window.ini"), WindowState{}); }
+TEST_F(StateFolder, MissingFileRemembersNothing) {
+  EXPECT_EQ(LoadWindowState(folder_ / "window.ini").state, WindowState{});
+}
+
+// Whatever stands where window.ini should be: the window opens afresh, with the reason, at once.
+TEST_F(StateFolder, HostileFilesRememberNothingAndSayWhy) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+  } cases[] = {
+      {"a folder", [](const auto& path) { std::filesystem::create_directory(path); }, "it is a folder"},
+      {"a pipe", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "it is a pipe"},
+      {"a link to an endless device", [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "it is a device"},
+      {"200 MB",
+       [](const auto& path) {
+         std::ofstream(path) << "[window]\nwidth = 800\nheight = 600\n";
+         std::filesystem::resize_file(path, 200u << 20);
+       },
+       "it is larger than such a file can be (65536 bytes)"},
+      {"a dangling link", [](const auto& path) { std::filesystem::create_symlink("gone.ini", path); },
+       "it is a symbolic link to nothing"},
+  };
+  for (const auto& c : cases) {
+    const auto file = folder_ / c.what / "window.ini";
+    std::filesystem::create_directories(file.parent_path());
+    c.make(file);
+    const LoadedWindowState loaded = LoadWindowState(file, "~/state/window.ini");
+    EXPECT_EQ(loaded.state, WindowState{}) << c.what;
+    EXPECT_EQ(loaded.problem,
+              "~/state/window.ini: cannot be read (" + std::string(c.reason) + "); the window opens afresh")
+        << c.what;
+  }
+}
 
 TEST_F(StateFolder, ReplaceOverwritesTheWholeFile) {
   std::filesystem::create_directories(folder_);

@@ -3,6 +3,7 @@
 // at all: into a temporary file beside the destination, then renamed over it. A reader never sees
 // a half-written file, a failure leaves what was there untouched, and nothing but our own
 // temporary file is ever removed.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,13 @@ enum class Durability {
 // (the system's own words, e.g. "No space left on device"), with `path` as it was.
 std::string WriteFileAtomically(const std::string& path, std::string_view bytes,
                                 Durability durability = Durability::kSynced);
+
+// Writes `bytes` as a new file named by the first of `names` (1, 2, ... up to `most`) that nothing
+// has, never replacing a file: the name is taken in the same step as the file is put there, so
+// another program choosing names the same way at the same moment moves on to the next. Empty and
+// the path taken in `placedAs`, or the reason.
+std::string WriteNewFileAtomically(const std::string& folder, const std::function<std::string(int)>& names, int most,
+                                   std::string_view bytes, std::string& placedAs);
 
 // Appends `bytes` to the existing regular file `path` (open, write, close: no descriptor stays
 // open between lines); empty, or the reason. For a file that grows line by line.

@@ -8,11 +8,12 @@ namespace window_support {
 
 struct ScreenshotResult {
   bool saved = false;
-  std::string text;  // the file's name when saved, else why it was not
+  std::string text;     // the file's path when saved (the home folder as ~), else why it was not
+  std::string warning;  // something worth telling either way (a desktop file that cannot be read)
 };
 
 // Writes the pixels as flightsim-YYYYMMDD-HHMMSS.png (-2, -3... for more in one second) in the
-// pictures folder, creating it when missing, the safe way.
+// pictures folder, creating it when missing, the safe way, never over another file.
 ScreenshotResult SaveScreenshot(const std::uint32_t* pixels, int width, int height);
 
 }  // namespace window_support

@@ -48,7 +48,12 @@ struct LoadedSettings {
 // use leaves that setting at its default, with a warning.
 LoadedSettings ParseSettings(std::string_view text, const std::string& fileName);
 // Reads the file: a missing file is all defaults and no warning; one that cannot be read is all
-// defaults and one warning.
-LoadedSettings LoadSettings(const std::filesystem::path& file);
+// defaults and one warning. Warnings name the file as `shownAs` (its path when empty).
+LoadedSettings LoadSettings(const std::filesystem::path& file, const std::string& shownAs = {});
+
+// A damaged file can hold half a million bad lines: the first warnings are told, then how many
+// more there are ("and N more in FILE").
+inline constexpr std::size_t kWarningsTold = 20;
+std::vector<std::string> CappedWarnings(std::vector<std::string> warnings, std::string_view fileName);
 
 }  // namespace window_support

@@ -55,6 +55,8 @@ class Window : public Backend {
   // The window as it is now, to be remembered for the next run: the windowed size and place
   // (the one it goes back to, while in fullscreen) and whether it is fullscreen.
   window_support::WindowState StateToRemember() const;
+  // True once an F12 screenshot could not be saved: the program then ends with status 1.
+  bool ScreenshotFailed() const { return screenshotFailed_; }
 
  private:
   struct Sdl;
@@ -106,6 +108,7 @@ class Window : public Backend {
   std::vector<std::uint8_t> shownAttributes_;
   std::array<int, 16> shownPalette_{};
   bool havePicture_ = false;
+  bool screenshotFailed_ = false;
   bool freshPicture_ = false;  // Render is showing a new picture, not redrawing for the window
 };
 

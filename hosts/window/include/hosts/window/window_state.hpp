@@ -25,10 +25,17 @@ WindowState ParseWindowState(std::string_view text);
 // The file's text for `state`.
 std::string SerialiseWindowState(const WindowState& state);
 
-// The state in `file`; nothing remembered when it is missing or cannot be read.
-WindowState LoadWindowState(const std::filesystem::path& file);
+struct LoadedWindowState {
+  WindowState state;
+  std::optional<std::string> problem;  // why the file could not be read, naming it, for a warning
+};
+
+// The state in `file`; nothing remembered when it is missing or cannot be read (then with the
+// reason, naming the file as `shownAs`, or its path when empty).
+LoadedWindowState LoadWindowState(const std::filesystem::path& file, const std::string& shownAs = {});
 // Writes `state` to `file` the safe way, creating its folder when missing. Returns the reason
-// when it could not, for a warning: the game goes on either way.
-std::optional<std::string> SaveWindowState(const std::filesystem::path& file, const WindowState& state);
+// when it could not, naming the file (the home folder `home` as ~).
+std::optional<std::string> SaveWindowState(const std::filesystem::path& file, const WindowState& state,
+                                           const std::string& home = {});
 
 }  // namespace window_support
