@@ -19,7 +19,7 @@ PACKAGES = $(PLAY_PACKAGES) build-essential \
            dpkg-dev file lintian appstream desktop-file-utils man-db groff-base chromium
 
 # The browser edition's compiler (its optimiser runs on node and needs acorn from Debian).
-WEB_PACKAGES = emscripten node-acorn
+WEB_PACKAGES = emscripten node-acorn brotli librsvg2-bin
 WEB_DIR = build/web
 WEB_PORT ?= 8015
 export NODE_PATH = /usr/share/nodejs

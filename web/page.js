@@ -13,12 +13,9 @@
   const STICK_THRESHOLD = 0.3;
 
   const $ = (id) => document.getElementById(id);
-  const stage = $('stage'), canvas = $('picture'), statusLine = $('status');
-  const context = canvas.getContext('2d', { alpha: false });
-  const source = document.createElement('canvas');
-  source.width = WIDTH;
-  source.height = HEIGHT;
-  const sourceContext = source.getContext('2d');
+  const stage = $('stage'), statusLine = $('status');
+  const renderer = window.flightsimRenderer.create($('picture'));
+  const canvas = renderer.canvas;
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     $('game').hidden = true;
@@ -62,6 +59,7 @@
   let waitTimer = 0;
   let typing = false;     // the game is taking a typed line
   let shownAttributes = 0;
+  const shownColours = new Uint8Array(16 * 4);
   let picturesShown = 0;
   let running = false;
 
@@ -128,10 +126,7 @@
 
   // --- The picture: whole-factor nearest enlargement on the canvas, then the browser's smooth
   // scaling to a 4:3 rectangle letterboxed in the stage ---
-  function draw() {
-    context.imageSmoothingEnabled = false;
-    context.drawImage(source, 0, 0, canvas.width, canvas.height);
-  }
+  const draw = () => renderer.draw();
   function layout() {
     const box = stage.getBoundingClientRect();
     let width = box.width, height = width * 3 / 4;
@@ -297,12 +292,20 @@
       if (ms > 0) waitTimer = setTimeout(wake, Math.ceil(ms));
       else if (ms === 0) wake();
     },
-    present(rgba, attributes) {
-      const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, rgba, WIDTH * HEIGHT * 4);
-      sourceContext.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
+    // Whether present() needs only the attributes and colours (the game then leaves `rgba` unfilled).
+    drawsAttributes: () => renderer.drawsAttributes,
+    // `rgba`: the picture's pixels as bytes red, green, blue, alpha; `attributes`: one byte a pixel;
+    // `colours`: the 16 colours the attributes show, red, green, blue, alpha each.
+    present(rgba, attributes, colours) {
+      const memory = Module.HEAPU8;
+      renderer.show({
+        rgba: renderer.drawsAttributes ? null : memory.subarray(rgba, rgba + WIDTH * HEIGHT * 4),
+        attributes: memory.subarray(attributes, attributes + WIDTH * HEIGHT),
+        colours: memory.subarray(colours, colours + 16 * 4),
+      });
+      shownColours.set(memory.subarray(colours, colours + 16 * 4));
       shownAttributes = attributes;
       ++picturesShown;
-      draw();
       if (window.flightsim.onPicture) {
         window.flightsim.onPicture(Module.HEAPU8.subarray(attributes, attributes + WIDTH * HEIGHT));
       }
@@ -314,8 +317,7 @@
   async function play() {
     endPage.hidden = true;
     $('game').hidden = false;
-    sourceContext.fillStyle = '#000';
-    sourceContext.fillRect(0, 0, WIDTH, HEIGHT);
+    renderer.clear();
     layout();
     running = true;
     startedWithReducedFlashing = flashingSwitch.checked;
@@ -351,6 +353,11 @@
       return text;
     },
     picturesShown: () => picturesShown,
+    // How the picture is drawn ('webgl' or '2d'), the canvas's pixels drawn again from the shown
+    // picture (RGBA, rows from the top), and that picture's 16 colours (RGBA each).
+    renderer: () => renderer.kind,
+    canvasPixels: () => ({ width: canvas.width, height: canvas.height, pixels: renderer.pixels() }),
+    shownColours: () => Array.from(shownColours),
     // Called with each shown picture's attributes (a view into the game's memory), when set.
     onPicture: null,
     running: () => running,
@@ -359,14 +366,22 @@
     typing: () => typing,
   };
 
-  window.Module = {
+  // A failed load: its sentence, and a button that tries that step again.
+  const retryButton = $('retry');
+  function told(sentence, again) {
+    statusLine.textContent = sentence;
+    retryButton.hidden = false;
+    retryButton.onclick = () => {
+      retryButton.hidden = true;
+      statusLine.textContent = 'Loading…';
+      again();
+    };
+    retryButton.focus();
+  }
+  window.flightsimLoader.load({
     flightsimPage: page,
     onRuntimeInitialized: play,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-  };
-  const program = document.createElement('script');
-  program.src = 'flightsim.js';
-  program.onerror = () => { statusLine.textContent = 'The game could not be loaded.'; };
-  document.body.appendChild(program);
+  }, told);
 })();

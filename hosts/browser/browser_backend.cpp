@@ -19,8 +19,9 @@ EM_JS(double, flightsim_page_time_of_day, (), {
 EM_JS(int, flightsim_page_paused, (), { return Module["flightsimPage"].paused() ? 1 : 0; });
 EM_JS(void, flightsim_page_typing, (int typing), { Module["flightsimPage"].typing(!!typing); });
 EM_JS(int, flightsim_page_reduce_flashing, (), { return Module["flightsimPage"].reduceFlashing() ? 1 : 0; });
-EM_JS(void, flightsim_page_present, (const void* rgba, const void* attributes),
-      { Module["flightsimPage"].present(rgba, attributes); });
+EM_JS(int, flightsim_page_draws_attributes, (), { return Module["flightsimPage"].drawsAttributes() ? 1 : 0; });
+EM_JS(void, flightsim_page_present, (const void* rgba, const void* attributes, const void* colours),
+      { Module["flightsimPage"].present(rgba, attributes, colours); });
 // Resumes after `ms` milliseconds, or earlier when the page hands over a key or comes back from a
 // pause; `ms` < 0 waits for one of those alone.
 EM_JS(void, flightsim_page_wait, (double ms),
@@ -140,8 +141,11 @@ void BrowserBackend::Show(const ShownPicture& picture, double) {
     const Rgb c = PaletteColour(picture.palette[i]);
     colours[i] = 0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | c.r;
   }
-  for (std::size_t i = 0; i < shownAttributes_.size(); ++i) rgba_[i] = colours[shownAttributes_[i] & 15];
-  flightsim_page_present(rgba_.data(), shownAttributes_.data());
+  // A page that looks the colours up itself (WebGL) takes the attributes alone.
+  if (!flightsim_page_draws_attributes()) {
+    for (std::size_t i = 0; i < shownAttributes_.size(); ++i) rgba_[i] = colours[shownAttributes_[i] & 15];
+  }
+  flightsim_page_present(rgba_.data(), shownAttributes_.data(), colours.data());
 }
 
 }  // namespace platform
