@@ -82,8 +82,7 @@ web: web-deps
 	@echo "The site is in $(WEB_DIR)/site/"
 
 web-serve: web
-	@echo "Serving the game at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)/site
+	node web/serve.mjs --site $(WEB_DIR)/site --port $(WEB_PORT)
 
 # puppeteer-core at the version the lock file pins, for the page tests.
 web-test-deps:
