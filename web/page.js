@@ -14,8 +14,14 @@
 
   const $ = (id) => document.getElementById(id);
   const stage = $('stage'), statusLine = $('status');
-  const renderer = window.flightsimRenderer.create($('picture'));
-  const canvas = renderer.canvas;
+  // How the picture is drawn (web/renderer.js); the game starts once it is ready.
+  let renderer = null, canvas = $('picture');
+  const drawingChoice = new URLSearchParams(location.search).get('drawing') || 'auto';
+  const drawingReady = self.flightsimDrawing.create(canvas, drawingChoice).then((made) => {
+    renderer = made;
+    canvas = made.canvas;
+    layout();
+  });
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     $('game').hidden = true;
@@ -59,7 +65,6 @@
   let waitTimer = 0;
   let typing = false;     // the game is taking a typed line
   let shownAttributes = 0;
-  const shownColours = new Uint8Array(16 * 4);
   let picturesShown = 0;
   let running = false;
 
@@ -126,8 +131,9 @@
 
   // --- The picture: whole-factor nearest enlargement on the canvas, then the browser's smooth
   // scaling to a 4:3 rectangle letterboxed in the stage ---
-  const draw = () => renderer.draw();
+  let canvasSize = '';
   function layout() {
+    if (!renderer) return;
     const box = stage.getBoundingClientRect();
     let width = box.width, height = width * 3 / 4;
     if (height > box.height) {
@@ -139,11 +145,11 @@
     const ratio = window.devicePixelRatio || 1;
     const factorX = Math.max(1, Math.ceil(width * ratio / WIDTH));
     const factorY = Math.max(1, Math.ceil(height * ratio / HEIGHT));
-    if (canvas.width !== WIDTH * factorX || canvas.height !== HEIGHT * factorY) {
-      canvas.width = WIDTH * factorX;
-      canvas.height = HEIGHT * factorY;
+    const size = `${WIDTH * factorX}x${HEIGHT * factorY}`;
+    if (size !== canvasSize) {
+      canvasSize = size;
+      renderer.resize(WIDTH * factorX, HEIGHT * factorY);
     }
-    draw();
   }
   new ResizeObserver(layout).observe(stage);
 
@@ -292,18 +298,11 @@
       if (ms > 0) waitTimer = setTimeout(wake, Math.ceil(ms));
       else if (ms === 0) wake();
     },
-    // Whether present() needs only the attributes and colours (the game then leaves `rgba` unfilled).
-    drawsAttributes: () => renderer.drawsAttributes,
-    // `rgba`: the picture's pixels as bytes red, green, blue, alpha; `attributes`: one byte a pixel;
-    // `colours`: the 16 colours the attributes show, red, green, blue, alpha each.
-    present(rgba, attributes, colours) {
+    // `attributes`: one byte a pixel, its low 4 bits the colour; `colours`: the 16 colours, red,
+    // green, blue, alpha each.
+    present(attributes, colours) {
       const memory = Module.HEAPU8;
-      renderer.show({
-        rgba: renderer.drawsAttributes ? null : memory.subarray(rgba, rgba + WIDTH * HEIGHT * 4),
-        attributes: memory.subarray(attributes, attributes + WIDTH * HEIGHT),
-        colours: memory.subarray(colours, colours + 16 * 4),
-      });
-      shownColours.set(memory.subarray(colours, colours + 16 * 4));
+      renderer.show(memory.subarray(attributes, attributes + WIDTH * HEIGHT), memory.subarray(colours, colours + 16 * 4));
       shownAttributes = attributes;
       ++picturesShown;
       if (window.flightsim.onPicture) {
@@ -317,6 +316,7 @@
   async function play() {
     endPage.hidden = true;
     $('game').hidden = false;
+    await drawingReady;
     renderer.clear();
     layout();
     running = true;
@@ -353,11 +353,12 @@
       return text;
     },
     picturesShown: () => picturesShown,
-    // How the picture is drawn ('webgl' or '2d'), the canvas's pixels drawn again from the shown
-    // picture (RGBA, rows from the top), and that picture's 16 colours (RGBA each).
-    renderer: () => renderer.kind,
-    canvasPixels: () => ({ width: canvas.width, height: canvas.height, pixels: renderer.pixels() }),
-    shownColours: () => Array.from(shownColours),
+    // How the picture is drawn ('webgl' or '2d') and where ('worker' or 'page').
+    renderer: () => renderer && renderer.kind,
+    drawnIn: () => renderer && (renderer.inWorker ? 'worker' : 'page'),
+    // Resolves to the canvas's pixels drawn again now (RGBA, rows from the top) with the
+    // attributes and colours of the picture they show.
+    canvasPixels: () => renderer.pixels(),
     // Called with each shown picture's attributes (a view into the game's memory), when set.
     onPicture: null,
     running: () => running,

@@ -1,6 +1,8 @@
 // The picture on the canvas is the same, pixel for pixel, drawn by WebGL's palette lookup or by
-// the 2D canvas a browser without WebGL falls back to: each canvas pixel is the colour of the
-// game's pixel it enlarges, at whole-factor sizes of the title, the menu and a mission.
+// the 2D canvas, in the drawing worker or, where a browser cannot hand a canvas to a worker, in the
+// page: each canvas pixel is the colour of the game's pixel it enlarges, at whole-factor sizes of
+// the title, the menu and a mission. Left to choose, the page draws in the worker, and prefers
+// the 2D canvas to WebGL on a software rasteriser (the only WebGL headless Chromium has).
 import { Checks, launch, options, serve, shown, sleep, until } from './browser.mjs';
 import { GROUND, HEIGHT, WIDTH, count } from './reference.mjs';
 
@@ -9,8 +11,11 @@ const checks = new Checks('web.renderer');
 const check = checks.check.bind(checks);
 
 const RENDERERS = [
-  { kind: 'webgl', withoutWebGL: false },
-  { kind: '2d', withoutWebGL: true },
+  { address: '?drawing=webgl', kind: 'webgl', where: 'worker' },
+  { address: '?drawing=2d', kind: '2d', where: 'worker' },
+  { address: '', kind: '2d', where: 'worker' },
+  { address: '?drawing=webgl', withoutWorker: true, kind: 'webgl', where: 'page' },
+  { address: '', withoutWorker: true, withoutWebGL: true, kind: '2d', where: 'page' },
 ];
 // Page sizes giving different whole factors (the canvas is enlarged to the device pixels it covers).
 const VIEWS = [
@@ -18,21 +23,20 @@ const VIEWS = [
   { width: 800, height: 600, deviceScaleFactor: 2 },
 ];
 
-// In the page: the canvas's pixels against the shown attributes' colours, enlarged.
-const compare = () => {
-  const { width, height, pixels } = window.flightsim.canvasPixels();
-  const attributes = window.flightsim.shownAttributes(), colours = window.flightsim.shownColours();
+// In the page: the canvas's pixels against the colours of the attributes they show, enlarged.
+const compare = async () => {
+  const { width, height, pixels, attributes, colours } = await window.flightsim.canvasPixels();
   const factorX = width / 640, factorY = height / 350;
   let differ = 0, first = null;
   const seen = new Set();
   for (let y = 0; y < height; ++y) {
     const row = Math.floor(y / factorY) * 640;
     for (let x = 0; x < width; ++x) {
-      const colour = parseInt(attributes[row + Math.floor(x / factorX)], 16) * 4, at = (y * width + x) * 4;
+      const colour = (attributes[row + Math.floor(x / factorX)] & 15) * 4, at = (y * width + x) * 4;
       seen.add(colour);
       for (let k = 0; k < 4; ++k) {
         if (pixels[at + k] === colours[colour + k]) continue;
-        if (!first) first = { x, y, got: Array.from(pixels.subarray(at, at + 4)), want: colours.slice(colour, colour + 4) };
+        if (!first) first = { x, y, got: Array.from(pixels.subarray(at, at + 4)), want: Array.from(colours.subarray(colour, colour + 4)) };
         ++differ;
         break;
       }
@@ -47,9 +51,12 @@ const browser = await launch(['--enable-unsafe-swiftshader']);
 try {
   for (const renderer of RENDERERS) {
     for (const view of VIEWS) {
-      const label = `${renderer.kind} at ${view.width} x ${view.height} x ${view.deviceScaleFactor}`;
+      const label = `${renderer.kind} in the ${renderer.where} (${renderer.address || 'the page chooses'}) at ${view.width} x ${view.height} x ${view.deviceScaleFactor}`;
       const page = await browser.newPage();
       await page.setViewport(view);
+      if (renderer.withoutWorker) {
+        await page.evaluateOnNewDocument(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+      }
       if (renderer.withoutWebGL) {
         await page.evaluateOnNewDocument(() => {
           const original = HTMLCanvasElement.prototype.getContext;
@@ -58,9 +65,10 @@ try {
           };
         });
       }
-      await page.goto(server.url);
+      await page.goto(server.url + renderer.address);
       check(await until(() => page.evaluate(() => window.flightsim?.picturesShown() > 5), 10000), `${label}: the title is drawn`);
-      check(await page.evaluate(() => window.flightsim.renderer()) === renderer.kind, `${label}: drawn by ${renderer.kind}`);
+      const drawn = await page.evaluate(() => [window.flightsim.renderer(), window.flightsim.drawnIn()]);
+      check(drawn[0] === renderer.kind && drawn[1] === renderer.where, `${label}: drawn so (${drawn})`);
       const scenes = [['the title', async () => {}],
                       ['the menu', async () => { await page.keyboard.press('a'); await sleep(1500); }],
                       ['a mission', async () => {

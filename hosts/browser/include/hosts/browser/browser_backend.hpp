@@ -48,7 +48,6 @@ class BrowserBackend : public Backend {
   // The title's pace: only a poll right after a poll gives the browser the time until a key.
   platform::PollPace pollPace_;
   std::vector<std::uint8_t> shownAttributes_;
-  std::vector<std::uint32_t> rgba_;
 };
 
 }  // namespace platform
