@@ -18,7 +18,8 @@ PACKAGES = $(PLAY_PACKAGES) build-essential \
            clang libclang-rt-14-dev valgrind python3 python3-numpy python3-pil \
            dpkg-dev file lintian appstream desktop-file-utils man-db groff-base chromium
 
-# The browser edition's compiler (its optimiser runs on node and needs acorn from Debian).
+# The browser edition's compiler (its optimiser runs on node and needs acorn from Debian), brotli
+# for the site's compressed copies and rsvg-convert for its app icons.
 WEB_PACKAGES = emscripten node-acorn brotli librsvg2-bin
 WEB_DIR = build/web
 WEB_PORT ?= 8015

@@ -55,7 +55,9 @@ BrowserBackend::BrowserBackend()
 
 BrowserBackend::~BrowserBackend() { flightsim_page_detach(); }
 
-double BrowserBackend::RealElapsed() const { return (emscripten_get_now() - startMs_ - pausedMs_) / 1000.0; }
+double BrowserBackend::RealElapsed() const { return RealElapsedAt(emscripten_get_now()); }
+
+double BrowserBackend::RealElapsedAt(double nowMs) const { return (nowMs - startMs_ - pausedMs_) / 1000.0; }
 
 double BrowserBackend::TrueTimeOfDay(const Platform&) {
   // The time of day read once at the start, moved on by the page's monotonic time: the clock
@@ -118,9 +120,12 @@ void BrowserBackend::OnTimeAdvanced(Platform& platform) {
   // Modelled time runs ahead of real time while the game draws and counts; wait it off once
   // there is enough of it to notice, as the window does.
   constexpr double kSleepThreshold = 0.004;
-  double ahead = platform.now() - RealElapsed();
+  // Called at every piece of drawing: the page's clock is read once (each read crosses into the
+  // page's script).
+  const double nowMs = emscripten_get_now();
+  double ahead = platform.now() - RealElapsedAt(nowMs);
   if (ahead < kSleepThreshold) {
-    if (emscripten_get_now() - lastYieldMs_ >= kLongestRunMs) Wait(0.0);
+    if (nowMs - lastYieldMs_ >= kLongestRunMs) Wait(0.0);
     return;
   }
   while (ahead > 0.0005) {

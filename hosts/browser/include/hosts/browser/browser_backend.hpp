@@ -32,6 +32,7 @@ class BrowserBackend : public Backend {
  private:
   // Seconds of play since the start: the page's monotonic time less the time spent paused.
   double RealElapsed() const;
+  double RealElapsedAt(double nowMs) const;
   // Moves the keys the page has handed over into the game's buffer.
   void TakeKeys(Platform& platform);
   // Gives the browser the next `seconds` (at most); a key from the page ends the wait early.
