@@ -198,15 +198,13 @@ function drawing() {
     if (choice !== '2d') {
       const probe = probeWebGL();
       if (probe.works && (choice === 'webgl' || !probe.software)) {
-        try {
-          const drawn = webgl(canvas);
-          if (drawn) return drawn;
-        } catch (error) {
-          console.warn('WebGL could not draw the picture, the 2D canvas will:', error);
-        }
+        const drawn = webgl(canvas);  // throws when WebGL fails after all
+        if (drawn) return drawn;
       }
     }
-    return canvas2d(canvas);
+    const drawn = canvas2d(canvas);
+    if (!drawn) throw new Error('this canvas gives no 2D context');
+    return drawn;
   }
 
   // The common face of a drawer, here or in the worker: resize(width, height), show(attributes,
@@ -297,12 +295,23 @@ function drawing() {
       } catch (error) {
         // The canvas is the worker's now; the page goes on with a fresh one.
         console.warn('The picture cannot be drawn in a worker, the page will draw it:', error);
-        const fresh = canvas.cloneNode(false);
-        canvas.replaceWith(fresh);
-        canvas = fresh;
+        canvas = freshCanvas(canvas);
       }
     }
-    return local(canvas, choice);
+    try {
+      return local(canvas, choice);
+    } catch (error) {
+      // WebGL took the canvas and then failed: the 2D canvas draws on a fresh one.
+      console.warn('WebGL could not draw the picture, the 2D canvas will:', error);
+      return local(freshCanvas(canvas), '2d');
+    }
+  }
+
+  // A canvas in the place of `canvas`, which can give no other context than the one it gave.
+  function freshCanvas(canvas) {
+    const fresh = canvas.cloneNode(false);
+    canvas.replaceWith(fresh);
+    return fresh;
   }
 
   return { create, drawer, WIDTH, HEIGHT, COLOURS };
