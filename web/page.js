@@ -16,18 +16,19 @@
   const stage = $('stage'), statusLine = $('status');
   // How the picture is drawn (web/renderer.js); the game starts once it is ready.
   let renderer = null, canvas = $('picture');
-  const drawingChoice = new URLSearchParams(location.search).get('drawing') || 'auto';
-  const drawingReady = self.flightsimDrawing.create(canvas, drawingChoice).then((made) => {
-    renderer = made;
-    canvas = made.canvas;
-    layout();
-  });
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     $('game').hidden = true;
     $('nowasm').hidden = false;
     return;
   }
+
+  const drawingChoice = new URLSearchParams(location.search).get('drawing') || 'auto';
+  const drawingReady = self.flightsimDrawing.create(canvas, drawingChoice).then((made) => {
+    renderer = made;
+    canvas = made.canvas;
+    layout();
+  });
 
   // --- Keys as the PC's buffer holds them: [character, scan code] ---
   const NAMED_KEYS = {
@@ -316,7 +317,12 @@
   async function play() {
     endPage.hidden = true;
     $('game').hidden = false;
-    await drawingReady;
+    try {
+      await drawingReady;
+    } catch (error) {
+      statusLine.textContent = 'This browser could not draw the game\'s picture: ' + error.message;
+      return;
+    }
     renderer.clear();
     layout();
     running = true;
