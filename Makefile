@@ -18,8 +18,9 @@ PACKAGES = $(PLAY_PACKAGES) build-essential \
            clang libclang-rt-14-dev valgrind python3 python3-numpy python3-pil \
            dpkg-dev file lintian appstream desktop-file-utils man-db groff-base chromium
 
-# The browser edition's compiler (its optimiser runs on node and needs acorn from Debian).
-WEB_PACKAGES = emscripten node-acorn
+# The browser edition's compiler (its optimiser runs on node and needs acorn from Debian), brotli
+# for the site's compressed copies and rsvg-convert for its app icons.
+WEB_PACKAGES = emscripten node-acorn brotli librsvg2-bin
 WEB_DIR = build/web
 WEB_PORT ?= 8015
 export NODE_PATH = /usr/share/nodejs
@@ -82,8 +83,7 @@ web: web-deps
 	@echo "The site is in $(WEB_DIR)/site/"
 
 web-serve: web
-	@echo "Serving the game at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)/site
+	node web/serve.mjs --site $(WEB_DIR)/site --port $(WEB_PORT)
 
 # puppeteer-core at the version the lock file pins, for the page tests.
 web-test-deps:

@@ -13,18 +13,22 @@
   const STICK_THRESHOLD = 0.3;
 
   const $ = (id) => document.getElementById(id);
-  const stage = $('stage'), canvas = $('picture'), statusLine = $('status');
-  const context = canvas.getContext('2d', { alpha: false });
-  const source = document.createElement('canvas');
-  source.width = WIDTH;
-  source.height = HEIGHT;
-  const sourceContext = source.getContext('2d');
+  const stage = $('stage'), statusLine = $('status');
+  // How the picture is drawn (web/renderer.js); the game starts once it is ready.
+  let renderer = null, canvas = $('picture');
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     $('game').hidden = true;
     $('nowasm').hidden = false;
     return;
   }
+
+  const drawingChoice = new URLSearchParams(location.search).get('drawing') || 'auto';
+  const drawingReady = self.flightsimDrawing.create(canvas, drawingChoice).then((made) => {
+    renderer = made;
+    canvas = made.canvas;
+    layout();
+  });
 
   // --- Keys as the PC's buffer holds them: [character, scan code] ---
   const NAMED_KEYS = {
@@ -128,11 +132,9 @@
 
   // --- The picture: whole-factor nearest enlargement on the canvas, then the browser's smooth
   // scaling to a 4:3 rectangle letterboxed in the stage ---
-  function draw() {
-    context.imageSmoothingEnabled = false;
-    context.drawImage(source, 0, 0, canvas.width, canvas.height);
-  }
+  let canvasSize = '';
   function layout() {
+    if (!renderer) return;
     const box = stage.getBoundingClientRect();
     let width = box.width, height = width * 3 / 4;
     if (height > box.height) {
@@ -144,11 +146,11 @@
     const ratio = window.devicePixelRatio || 1;
     const factorX = Math.max(1, Math.ceil(width * ratio / WIDTH));
     const factorY = Math.max(1, Math.ceil(height * ratio / HEIGHT));
-    if (canvas.width !== WIDTH * factorX || canvas.height !== HEIGHT * factorY) {
-      canvas.width = WIDTH * factorX;
-      canvas.height = HEIGHT * factorY;
+    const size = `${WIDTH * factorX}x${HEIGHT * factorY}`;
+    if (size !== canvasSize) {
+      canvasSize = size;
+      renderer.resize(WIDTH * factorX, HEIGHT * factorY);
     }
-    draw();
   }
   new ResizeObserver(layout).observe(stage);
 
@@ -297,12 +299,13 @@
       if (ms > 0) waitTimer = setTimeout(wake, Math.ceil(ms));
       else if (ms === 0) wake();
     },
-    present(rgba, attributes) {
-      const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, rgba, WIDTH * HEIGHT * 4);
-      sourceContext.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
+    // `attributes`: one byte a pixel, its low 4 bits the colour; `colours`: the 16 colours, red,
+    // green, blue, alpha each.
+    present(attributes, colours) {
+      const memory = Module.HEAPU8;
+      renderer.show(memory.subarray(attributes, attributes + WIDTH * HEIGHT), memory.subarray(colours, colours + 16 * 4));
       shownAttributes = attributes;
       ++picturesShown;
-      draw();
       if (window.flightsim.onPicture) {
         window.flightsim.onPicture(Module.HEAPU8.subarray(attributes, attributes + WIDTH * HEIGHT));
       }
@@ -314,8 +317,13 @@
   async function play() {
     endPage.hidden = true;
     $('game').hidden = false;
-    sourceContext.fillStyle = '#000';
-    sourceContext.fillRect(0, 0, WIDTH, HEIGHT);
+    try {
+      await drawingReady;
+    } catch (error) {
+      statusLine.textContent = 'This browser could not draw the game\'s picture: ' + error.message;
+      return;
+    }
+    renderer.clear();
     layout();
     running = true;
     startedWithReducedFlashing = flashingSwitch.checked;
@@ -351,6 +359,12 @@
       return text;
     },
     picturesShown: () => picturesShown,
+    // How the picture is drawn ('webgl' or '2d') and where ('worker' or 'page').
+    renderer: () => renderer && renderer.kind,
+    drawnIn: () => renderer && (renderer.inWorker ? 'worker' : 'page'),
+    // Resolves to the canvas's pixels drawn again now (RGBA, rows from the top) with the
+    // attributes and colours of the picture they show.
+    canvasPixels: () => renderer.pixels(),
     // Called with each shown picture's attributes (a view into the game's memory), when set.
     onPicture: null,
     running: () => running,
@@ -359,14 +373,22 @@
     typing: () => typing,
   };
 
-  window.Module = {
+  // A failed load: its sentence, and a button that tries that step again.
+  const retryButton = $('retry');
+  function told(sentence, again) {
+    statusLine.textContent = sentence;
+    retryButton.hidden = false;
+    retryButton.onclick = () => {
+      retryButton.hidden = true;
+      statusLine.textContent = 'Loading…';
+      again();
+    };
+    retryButton.focus();
+  }
+  window.flightsimLoader.load({
     flightsimPage: page,
     onRuntimeInitialized: play,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-  };
-  const program = document.createElement('script');
-  program.src = 'flightsim.js';
-  program.onerror = () => { statusLine.textContent = 'The game could not be loaded.'; };
-  document.body.appendChild(program);
+  }, told);
 })();

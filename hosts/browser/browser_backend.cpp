@@ -19,8 +19,8 @@ EM_JS(double, flightsim_page_time_of_day, (), {
 EM_JS(int, flightsim_page_paused, (), { return Module["flightsimPage"].paused() ? 1 : 0; });
 EM_JS(void, flightsim_page_typing, (int typing), { Module["flightsimPage"].typing(!!typing); });
 EM_JS(int, flightsim_page_reduce_flashing, (), { return Module["flightsimPage"].reduceFlashing() ? 1 : 0; });
-EM_JS(void, flightsim_page_present, (const void* rgba, const void* attributes),
-      { Module["flightsimPage"].present(rgba, attributes); });
+EM_JS(void, flightsim_page_present, (const void* attributes, const void* colours),
+      { Module["flightsimPage"].present(attributes, colours); });
 // Resumes after `ms` milliseconds, or earlier when the page hands over a key or comes back from a
 // pause; `ms` < 0 waits for one of those alone.
 EM_JS(void, flightsim_page_wait, (double ms),
@@ -49,14 +49,15 @@ BrowserBackend::BrowserBackend()
     : startMs_(emscripten_get_now()),
       lastYieldMs_(startMs_),
       timeOfDayAtStart_(flightsim_page_time_of_day()),
-      shownAttributes_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0),
-      rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u) {
+      shownAttributes_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0) {
   flightsim_page_attach(this);
 }
 
 BrowserBackend::~BrowserBackend() { flightsim_page_detach(); }
 
-double BrowserBackend::RealElapsed() const { return (emscripten_get_now() - startMs_ - pausedMs_) / 1000.0; }
+double BrowserBackend::RealElapsed() const { return RealElapsedAt(emscripten_get_now()); }
+
+double BrowserBackend::RealElapsedAt(double nowMs) const { return (nowMs - startMs_ - pausedMs_) / 1000.0; }
 
 double BrowserBackend::TrueTimeOfDay(const Platform&) {
   // The time of day read once at the start, moved on by the page's monotonic time: the clock
@@ -119,9 +120,12 @@ void BrowserBackend::OnTimeAdvanced(Platform& platform) {
   // Modelled time runs ahead of real time while the game draws and counts; wait it off once
   // there is enough of it to notice, as the window does.
   constexpr double kSleepThreshold = 0.004;
-  double ahead = platform.now() - RealElapsed();
+  // Called at every piece of drawing: the page's clock is read once (each read crosses into the
+  // page's script).
+  const double nowMs = emscripten_get_now();
+  double ahead = platform.now() - RealElapsedAt(nowMs);
   if (ahead < kSleepThreshold) {
-    if (emscripten_get_now() - lastYieldMs_ >= kLongestRunMs) Wait(0.0);
+    if (nowMs - lastYieldMs_ >= kLongestRunMs) Wait(0.0);
     return;
   }
   while (ahead > 0.0005) {
@@ -134,14 +138,14 @@ void BrowserBackend::OnTimeAdvanced(Platform& platform) {
 void BrowserBackend::Show(const ShownPicture& picture, double) {
   pollPace_.NoteWork();
   ComposeShownPicture(picture, shownAttributes_);
-  // The canvas takes bytes red, green, blue, alpha: little-endian 0xAABBGGRR.
+  // The page looks each pixel's colour up itself (on the GPU, or in its drawing worker): it takes
+  // the attributes and the 16 colours as bytes red, green, blue, alpha (little-endian 0xAABBGGRR).
   std::array<std::uint32_t, 16> colours{};
   for (int i = 0; i < 16; ++i) {
     const Rgb c = PaletteColour(picture.palette[i]);
     colours[i] = 0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | c.r;
   }
-  for (std::size_t i = 0; i < shownAttributes_.size(); ++i) rgba_[i] = colours[shownAttributes_[i] & 15];
-  flightsim_page_present(rgba_.data(), shownAttributes_.data());
+  flightsim_page_present(shownAttributes_.data(), colours.data());
 }
 
 }  // namespace platform

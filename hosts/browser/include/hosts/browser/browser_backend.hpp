@@ -32,6 +32,7 @@ class BrowserBackend : public Backend {
  private:
   // Seconds of play since the start: the page's monotonic time less the time spent paused.
   double RealElapsed() const;
+  double RealElapsedAt(double nowMs) const;
   // Moves the keys the page has handed over into the game's buffer.
   void TakeKeys(Platform& platform);
   // Gives the browser the next `seconds` (at most); a key from the page ends the wait early.
@@ -48,7 +49,6 @@ class BrowserBackend : public Backend {
   // The title's pace: only a poll right after a poll gives the browser the time until a key.
   platform::PollPace pollPace_;
   std::vector<std::uint8_t> shownAttributes_;
-  std::vector<std::uint32_t> rgba_;
 };
 
 }  // namespace platform
