@@ -1,14 +1,11 @@
-// The page's side of the browser edition: the picture on the canvas, the keys, the touch controls,
-// the gamepad and the "Reduce flashing" switch handed to the game, the pause while the page is
-// hidden or unfocused, and the end page. The game itself runs in flightsim.wasm;
-// hosts/browser/browser_backend.cpp calls the methods of `page` below.
+// The page's side of the browser edition: the picture on the canvas, the keys, the gamepad and the
+// "Reduce flashing" switch handed to the game, the pause while the page is hidden or unfocused,
+// the status line, and the end page. The touch controls are web/controls.js, the live region for
+// screen readers web/announcer.js. The game itself runs in flightsim.wasm;
+// hosts/browser/browser_backend.cpp calls the methods of `page` below and repeats held keys.
 'use strict';
 (function () {
   const WIDTH = 640, HEIGHT = 350;
-  // A held key repeats as the PC keyboard's standard typematic setting made it: the first repeat
-  // after half a second, then 10.9 a second.
-  const REPEAT_DELAY_MS = 500;
-  const REPEAT_INTERVAL_MS = 1000 / 10.9;
   // A gamepad's stick counts as an arrow past 30 % of its travel.
   const STICK_THRESHOLD = 0.3;
 
@@ -35,7 +32,7 @@
   const BROWSER_KEYS = {
     ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right', Home: 'home', End: 'end',
     PageUp: 'pageup', PageDown: 'pagedown', Insert: 'insert', Delete: 'delete',
-    Enter: 'enter', Backspace: 'backspace', Escape: 'escape', Tab: 'tab',
+    Enter: 'enter', Backspace: 'backspace', Escape: 'escape',
   };
   function codeOfName(name) {
     if (NAMED_KEYS[name]) return NAMED_KEYS[name];
@@ -89,37 +86,28 @@
     wakeSoon();
   }
 
-  // --- Held keys: the last one pressed repeats until it is let go ---
-  let repeating = null;
-  function stopRepeat() {
-    if (repeating) clearTimeout(repeating.timer);
-    repeating = null;
-  }
+  // --- Held keys and controls: the game repeats them (the keyboard as the PC's does, touch and
+  // gamepad controls all in turns); the page tells it what goes down and up ---
+  const holderIds = new Map();
+  const idOf = (holder) => {
+    if (!holderIds.has(holder)) holderIds.set(holder, holderIds.size + 1);
+    return holderIds.get(holder);
+  };
+  const fromKeyboard = (holder) => (holder.startsWith('key ') ? 1 : 0);
   function press(holder, code) {
-    if (!code) return;
-    send(code);
-    stopRepeat();
-    const held = { holder, code, next: performance.now() + REPEAT_DELAY_MS, timer: 0 };
-    const tick = () => {
-      if (repeating !== held) return;
-      send(held.code);
-      // A late timer does not make up for lost repeats in a burst.
-      held.next = Math.max(held.next + REPEAT_INTERVAL_MS, performance.now());
-      held.timer = setTimeout(tick, held.next - performance.now());
-    };
-    held.timer = setTimeout(tick, REPEAT_DELAY_MS);
-    repeating = held;
+    if (!backend || !code) return;
+    Module._flightsim_press(backend, idOf(holder), fromKeyboard(holder), code[0], code[1]);
+    wakeSoon();
   }
   function release(holder) {
-    if (repeating && repeating.holder === holder) stopRepeat();
+    if (backend) Module._flightsim_release(backend, idOf(holder), fromKeyboard(holder));
   }
 
   // --- Pause while hidden or unfocused ---
   let focused = document.hasFocus();
   const paused = () => document.hidden || !focused;
   function pauseChanged() {
-    if (paused()) stopRepeat();
-    if (running) statusLine.textContent = paused() ? 'Paused: click the picture to go on.' : 'Playing.';
+    showStatus();
     wakeSoon();
   }
   window.addEventListener('focus', () => { focused = true; pauseChanged(); });
@@ -133,10 +121,13 @@
     context.drawImage(source, 0, 0, canvas.width, canvas.height);
   }
   function layout() {
-    const box = stage.getBoundingClientRect();
-    let width = box.width, height = width * 3 / 4;
-    if (height > box.height) {
-      height = box.height;
+    // The stage's box less its padding: a notched phone's safe areas.
+    const box = stage.getBoundingClientRect(), style = getComputedStyle(stage);
+    const boxWidth = box.width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const boxHeight = box.height - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    let width = boxWidth, height = width * 3 / 4;
+    if (height > boxHeight) {
+      height = boxHeight;
       width = height * 4 / 3;
     }
     canvas.style.width = width + 'px';
@@ -202,35 +193,50 @@
     // Enter and Space on the page's own buttons work those buttons.
     const onControl = event.target instanceof HTMLElement && event.target.closest('button, summary, a, input, label');
     if (!running || onControl) return;
+    // Mended: Tab and Shift+Tab are the page's own, as F12 and Alt+Enter are the window's, so a
+    // keyboard alone can leave the picture for the page's switches; the game never gets Tab.
     const code = codeOfEvent(event);
     if (!code) return;
-    event.preventDefault();  // no scrolling by arrows and Space, no focus moved by Tab
-    if (!event.repeat) press('key ' + event.code, code);  // the page makes its own repeats
+    event.preventDefault();  // no scrolling by arrows and Space
+    if (!event.repeat) press('key ' + event.code, code);  // the game makes its own repeats
   });
   document.addEventListener('keyup', (event) => release('key ' + event.code));
 
-  // --- Touch controls: shown only on touch screens ---
+  // --- Touch controls: shown only on touch screens, inside the stage so fullscreen keeps them ---
   const touchScreen = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   const touchPanel = $('touch');
-  const touchCode = (button) => codeOfName(button.dataset.key === 'fire' ? 'space' : button.dataset.key);
+  const controls = window.flightsimTouchControls({ panel: touchPanel, picture: canvas, press, release, send, codeOfName });
   if (touchScreen) {
     touchPanel.hidden = false;
     document.body.classList.add('touch');
     $('keys').open = false;
+    // The status line goes with the picture: beside it in fullscreen and in landscape too.
+    stage.appendChild(statusLine);
+    fullscreenButton.textContent = 'Fullscreen';
   }
-  for (const button of touchPanel.querySelectorAll('button')) {
-    const holder = 'touch ' + button.dataset.key;
-    button.addEventListener('pointerdown', (event) => {
-      event.preventDefault();
-      button.setPointerCapture(event.pointerId);
-      press(holder, touchCode(button));
-    });
-    for (const end of ['pointerup', 'pointercancel', 'lostpointercapture']) {
-      button.addEventListener(end, () => release(holder));
+  controls.show('title', false);
+
+  // --- The status line names the scene; the live region reads the screen ---
+  const announcer = window.flightsimAnnouncer($('announcer'));
+  const SCENE_STATUS = {
+    title: 'Press a key or tap the picture.',
+    menu: 'Menu: 1 new game, 2 help, 3 exit.',
+    help: 'Help: any key goes back to the menu.',
+    mission: 'In a mission.',
+    question: 'Asked a question: y then Enter for yes, n then Enter for no.',
+    defeat: 'Shot down: Enter goes on.',
+    victory: 'Mission won: Enter goes on.',
+    farewell: 'Farewell: Enter ends the game.',
+  };
+  let scene = '';
+  function showStatus() {
+    if (!running) return;
+    if (paused()) {
+      statusLine.textContent = 'Paused: ' + (touchScreen ? 'tap' : 'click') + ' the picture to go on.';
+      return;
     }
-    button.addEventListener('contextmenu', (event) => event.preventDefault());
-    // Worked from a keyboard or a screen reader: one key.
-    button.addEventListener('click', (event) => { if (event.detail === 0) send(touchCode(button)); });
+    const question = scene === 'mission' && typing;
+    statusLine.textContent = SCENE_STATUS[question ? 'question' : scene] || 'Playing.';
   }
 
   // --- Gamepads (the browser's standard mapping) ---
@@ -278,16 +284,31 @@
     if (first) requestAnimationFrame(readPads);
   });
   window.addEventListener('gamepaddisconnected', (event) => {
+    const was = padState.get(event.gamepad.index) || {};
+    for (const name of [...Object.values(PAD_BUTTONS), 'stickX', 'stickY']) {
+      if (was[name]) release('pad ' + event.gamepad.index + ' ' + name);
+    }
     padState.delete(event.gamepad.index);
-    stopRepeat();
   });
 
   // --- What the game's backend calls ---
   const page = {
     attach(pointer) { backend = pointer; },
-    detach() { backend = 0; shownAttributes = 0; stopRepeat(); },
+    detach() {
+      controls.releaseAll();
+      backend = 0;
+      shownAttributes = 0;
+    },
     paused,
     typing(on) { typing = on; },
+    // The game's scene, whether it takes a typed line, and the screen's text, when they change.
+    screen(newScene, typingLine, text) {
+      scene = newScene;
+      typing = typingLine;
+      controls.show(scene, typing);
+      showStatus();
+      announcer.update(scene, typing, text);
+    },
     // Whether the display should show the flashing gently: the switch as it stands.
     reduceFlashing() { return flashingSwitch.checked; },
     wait(ms, resume) {
@@ -318,6 +339,10 @@
     sourceContext.fillRect(0, 0, WIDTH, HEIGHT);
     layout();
     running = true;
+    scene = 'title';
+    typing = false;
+    controls.show(scene, typing);
+    announcer.reset();
     startedWithReducedFlashing = flashingSwitch.checked;
     showFlashingPending();
     pauseChanged();
@@ -357,6 +382,10 @@
     // Whether the running game shows the flashing effects gently (null before the first start).
     reducedFlashing: () => startedWithReducedFlashing,
     typing: () => typing,
+    // The game's scene as the page last heard it, the buttons' mode, and the live region's text.
+    scene: () => scene,
+    controlsMode: () => controls.mode(),
+    announced: () => announcer.text(),
   };
 
   window.Module = {

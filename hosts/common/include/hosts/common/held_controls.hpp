@@ -29,7 +29,6 @@ class HeldControls {
     ControlId control;
     std::string gameKey;
     Nanoseconds at;
-    auto operator<=>(const Repeat&) const = default;
   };
 
   // Throws std::invalid_argument when the delay or the rate is outside the typematic's range.
