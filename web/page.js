@@ -184,6 +184,10 @@
 
   // --- The keyboard ---
   stage.addEventListener('pointerdown', () => stage.focus());
+  // The picture shows it has the keys once the keyboard is in use; a finger or a mouse needs no
+  // frame over the picture's edge.
+  document.addEventListener('keydown', () => stage.classList.add('keyboard'), true);
+  document.addEventListener('pointerdown', () => stage.classList.remove('keyboard'), true);
   document.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' && event.altKey) {
       event.preventDefault();
@@ -219,7 +223,7 @@
   // --- The status line names the scene; the live region reads the screen ---
   const announcer = window.flightsimAnnouncer($('announcer'));
   const SCENE_STATUS = {
-    title: 'Press a key or tap the picture.',
+    title: touchScreen ? 'Press a key or tap the picture.' : 'Press a key or click the picture.',
     menu: 'Menu: 1 new game, 2 help, 3 exit.',
     help: 'Help: any key goes back to the menu.',
     mission: 'In a mission.',
