@@ -212,7 +212,7 @@
   const controls = window.flightsimTouchControls({ panel: touchPanel, picture: canvas, press, release, send, codeOfName });
   if (touchScreen) {
     touchPanel.hidden = false;
-    document.body.classList.add('touch');
+    document.documentElement.classList.add('touch');
     $('keys').open = false;
     // The status line goes with the picture: beside it in fullscreen and in landscape too.
     stage.appendChild(statusLine);

@@ -127,7 +127,18 @@ try {
     check(thumbs.length === 0, `${name}: the directions under the left thumb, Fire under the right: ${thumbs.map((c) => c.key)}`);
     const crossing = g.controls.filter((a) => g.controls.some((b) => a !== b && overlaps(a, b))).map((c) => c.key);
     check(crossing.length === 0, `${name}: no button over another: ${crossing}`);
+    check(g.status && g.status.bottom <= height && g.status.top >= 0, `${name}: the status line is on the screen: ${JSON.stringify(g.status)}`);
   }
+
+  // The keys list, below the picture's screen, is a large enough target and leaves the picture be.
+  const summary = await page.evaluate(() => document.querySelector('#keys summary').getBoundingClientRect().height);
+  check(summary >= 48, `the Keys summary is at least 48 px tall: ${summary}`);
+  const before = (await geometry(page)).picture;
+  await page.evaluate(() => { document.getElementById('keys').open = true; });
+  await sleep(300);
+  const opened = (await geometry(page)).picture;
+  await page.evaluate(() => { document.getElementById('keys').open = false; });
+  check(JSON.stringify(before) === JSON.stringify(opened), `opening Keys leaves the picture's size: ${JSON.stringify([before, opened])}`);
 
   // A notch: the safe areas keep the picture and the controls clear of it.
   await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
