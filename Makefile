@@ -85,7 +85,7 @@ web-serve: web
 	@echo "Serving the game at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)/site
 
-# puppeteer-core at the version the lock file pins, for the page tests.
+# puppeteer-core, axe-core and Lighthouse at the versions the lock file pins, for the page tests.
 web-test-deps:
 	cd tests/web && npm ci --no-audit --no-fund
 
