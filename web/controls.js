@@ -61,8 +61,8 @@ window.flightsimTouchControls = function (parts) {
     });
   }
 
-  // On the title a tap (or a click) on the picture is a key; elsewhere it only gives the keys to
-  // the game.
+  // Mended: on the title a tap (or a click) on the picture is Space, as the first screen asks for
+  // a key; elsewhere it only gives the keys to the game.
   picture.addEventListener('click', () => {
     if (mode === 'title') send(codeOfName('space'));
   });

@@ -29,6 +29,8 @@
     pageup: [0, 73], pagedown: [0, 81], insert: [0, 82], delete: [0, 83],
     enter: [13, 0], backspace: [8, 0], escape: [27, 0], tab: [9, 0], space: [32, 0],
   };
+  // Mended: no Tab here. Tab and Shift+Tab are the page's own, as F12 and Alt+Enter are the
+  // window's, so a keyboard alone can leave the picture for the page's switches.
   const BROWSER_KEYS = {
     ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right', Home: 'home', End: 'end',
     PageUp: 'pageup', PageDown: 'pagedown', Insert: 'insert', Delete: 'delete',
@@ -197,8 +199,6 @@
     // Enter and Space on the page's own buttons work those buttons.
     const onControl = event.target instanceof HTMLElement && event.target.closest('button, summary, a, input, label');
     if (!running || onControl) return;
-    // Mended: Tab and Shift+Tab are the page's own, as F12 and Alt+Enter are the window's, so a
-    // keyboard alone can leave the picture for the page's switches; the game never gets Tab.
     const code = codeOfEvent(event);
     if (!code) return;
     event.preventDefault();  // no scrolling by arrows and Space
