@@ -56,14 +56,18 @@ try {
   await page.touchscreen.tap(picture.width / 2, picture.top + picture.height / 2);
   let left = await untilShows(page, expected.menu, 10000, difference);
   check(left.count === 0, `a tap on the picture leaves the title for the menu (${left.count} pixels differ, first ${left.first})`);
-  // In portrait the controls a screen needs sit in the band below the picture.
-  const shownTops = await page.evaluate(() => Array.from(document.querySelectorAll('#touch button'))
+  // In portrait the controls a screen needs sit in the band below the picture (shown once the
+  // page hears of the menu).
+  const tops = () => page.evaluate(() => Array.from(document.querySelectorAll('#touch button'))
     .filter((b) => !b.hidden).map((b) => b.getBoundingClientRect().top));
+  await until(async () => (await tops()).length === 3, 3000);
+  const shownTops = await tops();
   check(shownTops.length === 3 && shownTops.every((top) => top >= picture.bottom - 0.5),
     `the menu's buttons are below the picture, not over it: ${shownTops} (picture to ${picture.bottom})`);
 
   await tap('1');
   check(await until(async () => inMission(await shown(page)), 5000), 'a tap on 1 starts a mission');
+  await until(() => page.evaluate(() => window.flightsim.controlsMode() === 'mission'), 3000);
   await sleep(300);
 
   // One tap banks a step; a held arrow repeats, banking to the limit the other way.
