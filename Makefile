@@ -85,7 +85,7 @@ web: web-deps
 web-serve: web
 	node web/serve.mjs --site $(WEB_DIR)/site --port $(WEB_PORT)
 
-# puppeteer-core at the version the lock file pins, for the page tests.
+# puppeteer-core, axe-core and Lighthouse at the versions the lock file pins, for the page tests.
 web-test-deps:
 	cd tests/web && npm ci --no-audit --no-fund
 

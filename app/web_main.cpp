@@ -11,6 +11,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int flightsim_play(int reduceFlashing) {
   platform::BrowserBackend backend;
   platform::Platform machine(backend, platform::DisplayOptions{.reduceFlashing = reduceFlashing != 0});
   world::GameContext context(machine);
+  backend.SetReporter([&context] { return game::ReportGame(context); });
   try {
     game::RunGame(context);
   } catch (const platform::ProgramEnd& end) {

@@ -1,14 +1,11 @@
-// The page's side of the browser edition: the picture on the canvas, the keys, the touch controls,
-// the gamepad and the "Reduce flashing" switch handed to the game, the pause while the page is
-// hidden or unfocused, and the end page. The game itself runs in flightsim.wasm;
-// hosts/browser/browser_backend.cpp calls the methods of `page` below.
+// The page's side of the browser edition: the picture on the canvas, the keys, the gamepad and the
+// "Reduce flashing" switch handed to the game, the pause while the page is hidden or unfocused,
+// the status line, and the end page. The touch controls are web/controls.js, the live region for
+// screen readers web/announcer.js. The game itself runs in flightsim.wasm;
+// hosts/browser/browser_backend.cpp calls the methods of `page` below and repeats held keys.
 'use strict';
 (function () {
   const WIDTH = 640, HEIGHT = 350;
-  // A held key repeats as the PC keyboard's standard typematic setting made it: the first repeat
-  // after half a second, then 10.9 a second.
-  const REPEAT_DELAY_MS = 500;
-  const REPEAT_INTERVAL_MS = 1000 / 10.9;
   // A gamepad's stick counts as an arrow past 30 % of its travel.
   const STICK_THRESHOLD = 0.3;
 
@@ -36,10 +33,12 @@
     pageup: [0, 73], pagedown: [0, 81], insert: [0, 82], delete: [0, 83],
     enter: [13, 0], backspace: [8, 0], escape: [27, 0], tab: [9, 0], space: [32, 0],
   };
+  // Mended: no Tab here. Tab and Shift+Tab are the page's own, as F12 and Alt+Enter are the
+  // window's, so a keyboard alone can leave the picture for the page's switches.
   const BROWSER_KEYS = {
     ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right', Home: 'home', End: 'end',
     PageUp: 'pageup', PageDown: 'pagedown', Insert: 'insert', Delete: 'delete',
-    Enter: 'enter', Backspace: 'backspace', Escape: 'escape', Tab: 'tab',
+    Enter: 'enter', Backspace: 'backspace', Escape: 'escape',
   };
   function codeOfName(name) {
     if (NAMED_KEYS[name]) return NAMED_KEYS[name];
@@ -93,37 +92,28 @@
     wakeSoon();
   }
 
-  // --- Held keys: the last one pressed repeats until it is let go ---
-  let repeating = null;
-  function stopRepeat() {
-    if (repeating) clearTimeout(repeating.timer);
-    repeating = null;
-  }
+  // --- Held keys and controls: the game repeats them (the keyboard as the PC's does, touch and
+  // gamepad controls all in turns); the page tells it what goes down and up ---
+  const holderIds = new Map();
+  const idOf = (holder) => {
+    if (!holderIds.has(holder)) holderIds.set(holder, holderIds.size + 1);
+    return holderIds.get(holder);
+  };
+  const fromKeyboard = (holder) => (holder.startsWith('key ') ? 1 : 0);
   function press(holder, code) {
-    if (!code) return;
-    send(code);
-    stopRepeat();
-    const held = { holder, code, next: performance.now() + REPEAT_DELAY_MS, timer: 0 };
-    const tick = () => {
-      if (repeating !== held) return;
-      send(held.code);
-      // A late timer does not make up for lost repeats in a burst.
-      held.next = Math.max(held.next + REPEAT_INTERVAL_MS, performance.now());
-      held.timer = setTimeout(tick, held.next - performance.now());
-    };
-    held.timer = setTimeout(tick, REPEAT_DELAY_MS);
-    repeating = held;
+    if (!backend || !code) return;
+    Module._flightsim_press(backend, idOf(holder), fromKeyboard(holder), code[0], code[1]);
+    wakeSoon();
   }
   function release(holder) {
-    if (repeating && repeating.holder === holder) stopRepeat();
+    if (backend) Module._flightsim_release(backend, idOf(holder), fromKeyboard(holder));
   }
 
   // --- Pause while hidden or unfocused ---
   let focused = document.hasFocus();
   const paused = () => document.hidden || !focused;
   function pauseChanged() {
-    if (paused()) stopRepeat();
-    if (running) statusLine.textContent = paused() ? 'Paused: click the picture to go on.' : 'Playing.';
+    showStatus();
     wakeSoon();
   }
   window.addEventListener('focus', () => { focused = true; pauseChanged(); });
@@ -135,10 +125,13 @@
   let canvasSize = '';
   function layout() {
     if (!renderer) return;
-    const box = stage.getBoundingClientRect();
-    let width = box.width, height = width * 3 / 4;
-    if (height > box.height) {
-      height = box.height;
+    // The stage's box less its padding: a notched phone's safe areas.
+    const box = stage.getBoundingClientRect(), style = getComputedStyle(stage);
+    const boxWidth = box.width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const boxHeight = box.height - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    let width = boxWidth, height = width * 3 / 4;
+    if (height > boxHeight) {
+      height = boxHeight;
       width = height * 4 / 3;
     }
     canvas.style.width = width + 'px';
@@ -195,6 +188,10 @@
 
   // --- The keyboard ---
   stage.addEventListener('pointerdown', () => stage.focus());
+  // The picture shows it has the keys once the keyboard is in use; a finger or a mouse needs no
+  // frame over the picture's edge.
+  document.addEventListener('keydown', () => stage.classList.add('keyboard'), true);
+  document.addEventListener('pointerdown', () => stage.classList.remove('keyboard'), true);
   document.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' && event.altKey) {
       event.preventDefault();
@@ -206,33 +203,46 @@
     if (!running || onControl) return;
     const code = codeOfEvent(event);
     if (!code) return;
-    event.preventDefault();  // no scrolling by arrows and Space, no focus moved by Tab
-    if (!event.repeat) press('key ' + event.code, code);  // the page makes its own repeats
+    event.preventDefault();  // no scrolling by arrows and Space
+    if (!event.repeat) press('key ' + event.code, code);  // the game makes its own repeats
   });
   document.addEventListener('keyup', (event) => release('key ' + event.code));
 
-  // --- Touch controls: shown only on touch screens ---
+  // --- Touch controls: shown only on touch screens, inside the stage so fullscreen keeps them ---
   const touchScreen = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   const touchPanel = $('touch');
-  const touchCode = (button) => codeOfName(button.dataset.key === 'fire' ? 'space' : button.dataset.key);
+  const controls = window.flightsimTouchControls({ panel: touchPanel, picture: canvas, press, release, send, codeOfName });
   if (touchScreen) {
     touchPanel.hidden = false;
-    document.body.classList.add('touch');
+    document.documentElement.classList.add('touch');
     $('keys').open = false;
+    // The status line goes with the picture: beside it in fullscreen and in landscape too.
+    stage.appendChild(statusLine);
+    fullscreenButton.textContent = 'Fullscreen';
   }
-  for (const button of touchPanel.querySelectorAll('button')) {
-    const holder = 'touch ' + button.dataset.key;
-    button.addEventListener('pointerdown', (event) => {
-      event.preventDefault();
-      button.setPointerCapture(event.pointerId);
-      press(holder, touchCode(button));
-    });
-    for (const end of ['pointerup', 'pointercancel', 'lostpointercapture']) {
-      button.addEventListener(end, () => release(holder));
+  controls.show('title', false);
+
+  // --- The status line names the scene; the live region reads the screen ---
+  const announcer = window.flightsimAnnouncer($('announcer'));
+  const SCENE_STATUS = {
+    title: touchScreen ? 'Press a key or tap the picture.' : 'Press a key or click the picture.',
+    menu: 'Menu: 1 new game, 2 help, 3 exit.',
+    help: 'Help: any key goes back to the menu.',
+    mission: 'In a mission.',
+    question: 'Asked a question: y then Enter for yes, n then Enter for no.',
+    defeat: 'Shot down: Enter goes on.',
+    victory: 'Mission won: Enter goes on.',
+    farewell: 'Farewell: Enter ends the game.',
+  };
+  let scene = '';
+  function showStatus() {
+    if (!running) return;
+    if (paused()) {
+      statusLine.textContent = 'Paused: ' + (touchScreen ? 'tap' : 'click') + ' the picture to go on.';
+      return;
     }
-    button.addEventListener('contextmenu', (event) => event.preventDefault());
-    // Worked from a keyboard or a screen reader: one key.
-    button.addEventListener('click', (event) => { if (event.detail === 0) send(touchCode(button)); });
+    const question = scene === 'mission' && typing;
+    statusLine.textContent = SCENE_STATUS[question ? 'question' : scene] || 'Playing.';
   }
 
   // --- Gamepads (the browser's standard mapping) ---
@@ -280,16 +290,31 @@
     if (first) requestAnimationFrame(readPads);
   });
   window.addEventListener('gamepaddisconnected', (event) => {
+    const was = padState.get(event.gamepad.index) || {};
+    for (const name of [...Object.values(PAD_BUTTONS), 'stickX', 'stickY']) {
+      if (was[name]) release('pad ' + event.gamepad.index + ' ' + name);
+    }
     padState.delete(event.gamepad.index);
-    stopRepeat();
   });
 
   // --- What the game's backend calls ---
   const page = {
     attach(pointer) { backend = pointer; },
-    detach() { backend = 0; shownAttributes = 0; stopRepeat(); },
+    detach() {
+      controls.releaseAll();
+      backend = 0;
+      shownAttributes = 0;
+    },
     paused,
     typing(on) { typing = on; },
+    // The game's scene, whether it takes a typed line, and the screen's text, when they change.
+    screen(newScene, typingLine, text) {
+      scene = newScene;
+      typing = typingLine;
+      controls.show(scene, typing);
+      showStatus();
+      announcer.update(scene, typing, text);
+    },
     // Whether the display should show the flashing gently: the switch as it stands.
     reduceFlashing() { return flashingSwitch.checked; },
     wait(ms, resume) {
@@ -326,6 +351,10 @@
     renderer.clear();
     layout();
     running = true;
+    scene = 'title';
+    typing = false;
+    controls.show(scene, typing);
+    announcer.reset();
     startedWithReducedFlashing = flashingSwitch.checked;
     showFlashingPending();
     pauseChanged();
@@ -371,6 +400,10 @@
     // Whether the running game shows the flashing effects gently (null before the first start).
     reducedFlashing: () => startedWithReducedFlashing,
     typing: () => typing,
+    // The game's scene as the page last heard it, the buttons' mode, and the live region's text.
+    scene: () => scene,
+    controlsMode: () => controls.mode(),
+    announced: () => announcer.text(),
   };
 
   // A failed load: its sentence, and a button that tries that step again.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/clock.hpp"
+#include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
 
 // The page's side of the backend lives in web/page.js as Module.flightsimPage; these are the few
@@ -18,6 +19,8 @@ EM_JS(double, flightsim_page_time_of_day, (), {
 });
 EM_JS(int, flightsim_page_paused, (), { return Module["flightsimPage"].paused() ? 1 : 0; });
 EM_JS(void, flightsim_page_typing, (int typing), { Module["flightsimPage"].typing(!!typing); });
+EM_JS(void, flightsim_page_screen, (const char* scene, int typing, const char* text),
+      { Module["flightsimPage"].screen(UTF8ToString(scene), !!typing, UTF8ToString(text)); });
 EM_JS(int, flightsim_page_reduce_flashing, (), { return Module["flightsimPage"].reduceFlashing() ? 1 : 0; });
 EM_JS(void, flightsim_page_present, (const void* attributes, const void* colours),
       { Module["flightsimPage"].present(attributes, colours); });
@@ -36,6 +39,20 @@ EMSCRIPTEN_KEEPALIVE void flightsim_key(platform::BrowserBackend* backend, int c
     backend->QueueKey(std::string(1, static_cast<char>(character)));
   }
 }
+
+// The page's keys and controls going down and up; `keyboard` is 1 for a keyboard key.
+EMSCRIPTEN_KEEPALIVE void flightsim_press(platform::BrowserBackend* backend, int control, int keyboard, int character,
+                                          int scanCode) {
+  if (!backend) return;
+  if (character == 0) {
+    backend->Press(control, keyboard != 0, platform::ExtendedKey(static_cast<char>(scanCode)));
+  } else if (character > 0 && character < 128) {
+    backend->Press(control, keyboard != 0, std::string(1, static_cast<char>(character)));
+  }
+}
+EMSCRIPTEN_KEEPALIVE void flightsim_release(platform::BrowserBackend* backend, int control, int keyboard) {
+  if (backend) backend->Release(control, keyboard != 0);
+}
 }
 
 namespace platform {
@@ -43,6 +60,8 @@ namespace platform {
 namespace {
 // However busy the game is, the page gets the processor back this often, to draw and take keys.
 constexpr double kLongestRunMs = 1000.0 / 60.0;
+// The page hears of the scene and the screen's text this often at most.
+constexpr double kTellPageEveryMs = 100.0;
 }  // namespace
 
 BrowserBackend::BrowserBackend()
@@ -65,11 +84,71 @@ double BrowserBackend::TrueTimeOfDay(const Platform&) {
   return std::fmod(timeOfDayAtStart_ + RealElapsed(), kSecondsPerDay);
 }
 
+HeldControls::Nanoseconds BrowserBackend::NowNs() const {
+  return static_cast<HeldControls::Nanoseconds>(emscripten_get_now() * 1e6);
+}
+
+void BrowserBackend::Press(std::int64_t control, bool keyboard, std::string key) {
+  if (keyboard) {
+    if (!keyboard_.KeyDown(control, NowNs())) return;
+    // A key pressed stops the touch and gamepad repeats, as a new key stops the PC's repeat.
+    controls_.StopAll();
+    std::erase_if(heldKeys_, [control](const auto& held) { return held.first == control; });
+    heldKeys_.emplace_back(control, key);
+  } else {
+    // Mended: every held touch or gamepad control acts, in turns, where the keyboard's rule let
+    // only the last one pressed repeat. A press stops the keyboard's repeat, so the game never gets
+    // more than one repeating stream.
+    if (!controls_.Press(control, key, NowNs())) return;
+    keyboard_.FocusLost();
+    heldKeys_.clear();
+  }
+  QueueKey(std::move(key));
+}
+
+void BrowserBackend::Release(std::int64_t control, bool keyboard) {
+  if (keyboard) {
+    keyboard_.KeyUp(control);
+    std::erase_if(heldKeys_, [control](const auto& held) { return held.first == control; });
+  } else {
+    controls_.Release(control);
+  }
+}
+
 void BrowserBackend::TakeKeys(Platform& platform) {
+  const HeldControls::Nanoseconds now = NowNs();
+  for (const Typematic::Repeat& repeat : keyboard_.Due(now)) {
+    for (const auto& [id, key] : heldKeys_) {
+      if (id == repeat.key) pending_.push_back(key);
+    }
+  }
+  for (const HeldControls::Repeat& repeat : controls_.Due(now)) pending_.push_back(repeat.gameKey);
   while (!pending_.empty()) {
     platform.keys().Push(std::move(pending_.front()));
     pending_.pop_front();
   }
+}
+
+void BrowserBackend::TellPage(Platform& platform) {
+  if (!reporter_) return;
+  const double nowMs = emscripten_get_now();
+  if (nowMs - toldPageAtMs_ < kTellPageEveryMs && toldTyping_ == platform.typingLine()) return;
+  toldPageAtMs_ = nowMs;
+  std::string scene = reporter_().scene;
+  std::string text;
+  for (std::string row : platform.screen().TextRows()) {
+    while (!row.empty() && (row.back() == ' ' || row.back() == '\0')) row.pop_back();
+    for (char& c : row) {
+      if (c < 32 || c > 126) c = ' ';
+    }
+    text += row;
+    text += '\n';
+  }
+  if (scene == toldScene_ && text == toldText_ && toldTyping_ == platform.typingLine()) return;
+  toldScene_ = std::move(scene);
+  toldText_ = std::move(text);
+  toldTyping_ = platform.typingLine();
+  flightsim_page_screen(toldScene_.c_str(), toldTyping_ ? 1 : 0, toldText_.c_str());
 }
 
 void BrowserBackend::Wait(double seconds) {
@@ -79,6 +158,10 @@ void BrowserBackend::Wait(double seconds) {
 
 void BrowserBackend::HoldWhilePaused() {
   if (!flightsim_page_paused()) return;
+  // Keys let go while the page was away are never seen let go.
+  keyboard_.FocusLost();
+  heldKeys_.clear();
+  controls_.StopAll();
   const double pausedAt = emscripten_get_now();
   while (flightsim_page_paused()) Wait(-1.0);
   pausedMs_ += emscripten_get_now() - pausedAt;
@@ -92,6 +175,7 @@ void BrowserBackend::OnPoll(Platform& platform) {
     flightsim_page_typing(typing_ ? 1 : 0);
   }
   HoldWhilePaused();
+  TellPage(platform);
   TakeKeys(platform);
   // Only a waiting loop's poll (one right after another poll) waits for a key; the title's one
   // poll a frame goes straight on, or its frames would stretch to the next clock tick.
@@ -104,6 +188,9 @@ void BrowserBackend::OnPoll(Platform& platform) {
     double until = NextTickTime(timeOfDay) - timeOfDay;
     const double refresh = platform.NextRefreshAt() - platform.now();
     until = std::min(until, std::max(0.0, refresh));
+    for (const auto repeatAt : {keyboard_.NextRepeatAt(), controls_.NextRepeatAt()}) {
+      if (repeatAt) until = std::min(until, std::max(0.0, static_cast<double>(*repeatAt - NowNs()) * 1e-9));
+    }
     if (until > 0.0 || emscripten_get_now() - lastYieldMs_ >= kLongestRunMs) {
       Wait(until);
       HoldWhilePaused();

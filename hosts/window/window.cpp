@@ -163,7 +163,8 @@ Window::Window(const WindowOptions& options)
       keyBindings_(options.keys ? *options.keys : DefaultKeyBindings(hosts::window::SdlInputNames())),
       typematic_(options.repeat),
       gamepad_(options.pad ? *options.pad : DefaultPadBindings(hosts::window::SdlInputNames()),
-               hosts::window::SdlInputNames()) {
+               hosts::window::SdlInputNames()),
+      heldControls_(options.repeat) {
   // The program handles SIGINT and SIGTERM itself, so every state ends the same clean way.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The software path draws into the window's surface. Left to itself, SDL 2.26 puts an OpenGL
@@ -356,6 +357,7 @@ void Window::ReleaseKey(Typematic::KeyId id) {
 }
 
 void Window::PushDueRepeats(Platform& platform) {
+  for (const HeldControls::Repeat& repeat : heldControls_.Due(RealNanoseconds())) platform.keys().Push(repeat.gameKey);
   for (const Typematic::Repeat& repeat : typematic_.Due(RealNanoseconds())) {
     for (const auto& [id, gameKey] : heldKeys_) {
       if (id == repeat.key) platform.keys().Push(gameKey);
@@ -381,6 +383,8 @@ void Window::TakeKeyDown(Platform& platform, const SDL_KeyboardEvent& key) {
     TakeScreenshot();
     return;
   }
+  // A key pressed stops the gamepad's repeats, as a new key stops the PC's repeat.
+  heldControls_.StopAll();
   // Mended: a bound key is looked up by the key itself before its text, so keys that type nothing
   // the game reads (the keypad's, Ctrl, F1 to F11, letters beyond ASCII) work when bound. Printable
   // ASCII keys keep going by their text, which follows the keyboard's layout.
@@ -435,7 +439,8 @@ void Window::TakeText(Platform& platform, const char* text) {
 
 void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
   SDL_Event event;
-  if (const auto nextRepeat = typematic_.NextRepeatAt()) {
+  for (const auto nextRepeat : {typematic_.NextRepeatAt(), heldControls_.NextRepeatAt()}) {
+    if (!nextRepeat) continue;
     timeoutSeconds = std::min(timeoutSeconds, static_cast<double>(*nextRepeat - RealNanoseconds()) * 1e-9);
   }
   if (testGamepad_) {
@@ -466,6 +471,7 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
             // Keys let go elsewhere are never seen let go here.
             typematic_.FocusLost();
             heldKeys_.clear();
+            heldControls_.StopAll();
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
             minimised_ = true;
@@ -611,10 +617,16 @@ void Window::Show(const ShownPicture& picture, double) {
 
 void Window::TakePadKeys(Platform& platform, const std::vector<PadKeyEvent>& events) {
   for (const PadKeyEvent& key : events) {
+    // Mended: every held control of the gamepad acts, in turns, where the keyboard's rule let
+    // only the last one pressed repeat. A press stops the keyboard's repeat, so the game never
+    // gets more than one repeating stream.
     if (key.down) {
-      PressKey(platform, key.source, key.gameKey);
+      if (key.gameKey.empty() || !heldControls_.Press(key.source, key.gameKey, RealNanoseconds())) continue;
+      typematic_.FocusLost();
+      heldKeys_.clear();
+      platform.keys().Push(key.gameKey);
     } else {
-      ReleaseKey(key.source);
+      heldControls_.Release(key.source);
     }
   }
 }

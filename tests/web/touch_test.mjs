@@ -1,6 +1,6 @@
 // The on-screen controls on a phone-sized page with touch emulation: with them alone the player
-// goes from the title to a mission, flies (a held arrow repeats as a held key does), fires, quits
-// to the menu and reaches the farewell and the page's end.
+// goes from the title (a tap on the picture) to a mission, flies (a held arrow repeats), fires,
+// quits to the menu (Yes) and reaches the farewell and the page's end.
 import { Checks, launch, options, serve, shown, sleep, until, untilShows } from './browser.mjs';
 import { GROUND, HEIGHT, WIDTH, count, difference, groundTop, harnessPictures, tilt } from './reference.mjs';
 
@@ -34,11 +34,12 @@ try {
   })));
   check(await page.evaluate(() => !document.getElementById('touch').hidden), 'the touch controls show on a touch screen');
   const keys = controls.map((c) => c.key).sort().join(' ');
-  check(keys === '1 2 3 _ down enter fire l left n p right up x y', `the controls: ${keys}`);
-  check(controls.every((c) => c.label && c.visible), 'every control is visible and has a label');
-  const [picture, panel] = await page.evaluate(() => [document.getElementById('picture'), document.getElementById('touch')]
-    .map((e) => { const r = e.getBoundingClientRect(); return { top: r.top, bottom: r.bottom, width: r.width, height: r.height }; }));
-  check(picture.bottom <= panel.top + 0.5, `the controls are below the picture, not over it: ${JSON.stringify([picture, panel])}`);
+  check(keys === '1 2 3 _ down enter fire l left no p right up x yes', `the controls: ${keys}`);
+  check(controls.every((c) => c.label), 'every control has a label');
+  const picture = await page.evaluate(() => {
+    const r = document.getElementById('picture').getBoundingClientRect();
+    return { top: r.top, bottom: r.bottom, width: r.width, height: r.height };
+  });
   check(Math.abs(picture.width / picture.height - 4 / 3) < 0.01 && picture.width >= 389, `the picture fills the width at 4:3: ${JSON.stringify(picture)}`);
 
   const centre = async (key) => {
@@ -52,12 +53,21 @@ try {
     await page.touchscreen.touchEnd();
   };
 
-  await tap('enter');
+  await page.touchscreen.tap(picture.width / 2, picture.top + picture.height / 2);
   let left = await untilShows(page, expected.menu, 10000, difference);
-  check(left.count === 0, `a tap leaves the title for the menu (${left.count} pixels differ, first ${left.first})`);
+  check(left.count === 0, `a tap on the picture leaves the title for the menu (${left.count} pixels differ, first ${left.first})`);
+  // In portrait the controls a screen needs sit in the band below the picture (shown once the
+  // page hears of the menu).
+  const tops = () => page.evaluate(() => Array.from(document.querySelectorAll('#touch button'))
+    .filter((b) => !b.hidden).map((b) => b.getBoundingClientRect().top));
+  await until(async () => (await tops()).length === 3, 3000);
+  const shownTops = await tops();
+  check(shownTops.length === 3 && shownTops.every((top) => top >= picture.bottom - 0.5),
+    `the menu's buttons are below the picture, not over it: ${shownTops} (picture to ${picture.bottom})`);
 
   await tap('1');
   check(await until(async () => inMission(await shown(page)), 5000), 'a tap on 1 starts a mission');
+  await until(() => page.evaluate(() => window.flightsim.controlsMode() === 'mission'), 3000);
   await sleep(300);
 
   // One tap banks a step; a held arrow repeats, banking to the limit the other way.
@@ -89,14 +99,14 @@ try {
   await tap('x');
   // The answer is typed once the question takes a line.
   check(await until(() => page.evaluate(() => window.flightsim.typing()), 5000), 'x asks the quit question');
-  await tap('y');
-  await tap('enter');
+  await until(() => page.evaluate(() => window.flightsim.controlsMode() === 'question'), 3000);
+  await tap('yes');
   left = await untilShows(page, expected.menu, 5000, difference);
-  check(left.count === 0, `x, y, Enter lead back to the menu (${left.count} pixels differ)`);
+  check(left.count === 0, `x and Yes lead back to the menu (${left.count} pixels differ)`);
   await tap('3');
   left = await untilShows(page, expected.farewell, 8000, difference);
   check(left.count === 0, `3 leads to the farewell (${left.count} pixels differ)`);
-  await until(() => page.evaluate(() => window.flightsim.typing()), 5000);
+  await until(() => page.evaluate(() => window.flightsim.controlsMode() === 'line'), 5000);
   await tap('enter');
   check(await until(() => page.evaluate(() => !document.getElementById('ended').hidden), 5000), 'Enter ends the game');
   if (process.env.KEEP_SCREENSHOT) await page.screenshot({ path: process.env.KEEP_SCREENSHOT });

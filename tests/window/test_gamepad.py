@@ -2,9 +2,9 @@
 for a controller (plugged in through the program's hidden test option), and the test presses its
 buttons: A ends the title, the left shoulder starts a new game, a held d-pad left banks to the limit
 (the window's repeat), X levels, the right trigger fires, Start pauses and goes on, Back asks to
-quit, Y and A answer it, the left trigger leaves and A passes the farewell: status 0. Unplugging
-while a direction is held lets it go,
-and one plugged in again plays on."""
+quit, Y and A answer it, the left trigger leaves and A passes the farewell: status 0. The d-pad
+held with A held banks and fires in turns, and banks on once A is let go. Unplugging while a
+direction is held lets it go, and one plugged in again plays on."""
 import os
 import subprocess
 import sys
@@ -32,6 +32,21 @@ def harness_menu():
 def differing_pixels(a, b, fuzz="25%"):
     proc = subprocess.run(["compare", "-metric", "AE", "-fuzz", fuzz, a, b, "null:"], capture_output=True, text=True)
     return float(proc.stderr.split()[0])
+
+
+def rgb_pixels(path, geometry):
+    """The pixels of a part of a picture ("WxH+X+Y"), as (r, g, b) tuples."""
+    raw = subprocess.run(["convert", path, "-crop", geometry, "+repage", "-depth", "8", "rgb:-"],
+                         capture_output=True, check=True).stdout
+    return [tuple(raw[i:i + 3]) for i in range(0, len(raw) - 2, 3)]
+
+
+def shows_firing(path):
+    """Whether the top line shows the guns' short "FIRING!!": white text at its left end and none
+    just after it, where a longer message would go on."""
+    def white(geometry):
+        return sum(1 for r, g, b in rgb_pixels(path, geometry) if r > 200 and g > 200 and b > 200)
+    return white("70x18+0+0") > 20 and white("28x18+72+0") == 0
 
 
 def shot(game, name):
@@ -84,6 +99,27 @@ try:
     time.sleep(0.5)
     stick = bank_seen(game, work)
     check(stick is not None and stick >= 45, f"the stick held left banks to the limit: {stick}")
+    checks += 3
+
+    # Held together, the d-pad and A take turns: the plane banks and fires (at half the pace
+    # each), and banks on at the full pace once A is let go.
+    press("x", after=0.8)
+    pad.write("button dpleft down\n")
+    time.sleep(0.05)
+    pad.write("button a down\n")
+    # (the guns' message lasts about a second after a shot: seen later, it is from a repeat;
+    # the enemy's fire may put its own message there for a moment)
+    time.sleep(1.1)
+    fired = any(shows_firing(shot(game, f"both-{i}")) for i in range(5))
+    both = bank_seen(game, work)
+    pad.write("button a up\n")
+    time.sleep(1.5)
+    after = bank_seen(game, work)
+    pad.write("button dpleft up\n")
+    time.sleep(0.3)
+    check(fired, "with the d-pad held, a held A goes on firing")
+    check(both is not None and both >= 15, f"with A held, the held d-pad left banks on: {both}")
+    check(after is not None and after >= 45, f"A let go, the d-pad banks on to the limit: {after}")
     checks += 3
 
     # Unplugged with the d-pad held: the key is let go, so the bank goes no further; plugged in

@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "hosts/common/held_controls.hpp"
 #include "platform/platform.hpp"
 #include "platform/poll_pace.hpp"
+#include "platform/report.hpp"
+#include "platform/typematic.hpp"
 
 namespace platform {
 
@@ -28,6 +32,14 @@ class BrowserBackend : public Backend {
 
   // From the page: a key as the PC's buffer holds it (one character, or 0 and the scan code).
   void QueueKey(std::string key) { pending_.push_back(std::move(key)); }
+  // From the page: a keyboard key, or a touch or gamepad control, goes down or up. `control` tells
+  // one from another. The keyboard repeats as the PC's does (the last key pressed); touch and
+  // gamepad controls all repeat, taking turns.
+  void Press(std::int64_t control, bool keyboard, std::string key);
+  void Release(std::int64_t control, bool keyboard);
+
+  // What the page is told of the game (its scene, for the controls it shows and the live region).
+  void SetReporter(Reporter reporter) { reporter_ = std::move(reporter); }
 
  private:
   // Seconds of play since the start: the page's monotonic time less the time spent paused.
@@ -40,12 +52,25 @@ class BrowserBackend : public Backend {
   // While the page is hidden or has lost focus the game stands still.
   void HoldWhilePaused();
 
+  // Tells the page the scene, whether a line is typed, and the screen's text, when they change.
+  void TellPage(Platform& platform);
+  HeldControls::Nanoseconds NowNs() const;
+
   std::deque<std::string> pending_;
+  Typematic keyboard_;
+  // What each held keyboard key gives, repeated as it was first given.
+  std::vector<std::pair<Typematic::KeyId, std::string>> heldKeys_;
+  HeldControls controls_;
+  Reporter reporter_;
+  double toldPageAtMs_ = -1e9;
+  std::string toldScene_;
+  std::string toldText_;
   double startMs_ = 0.0;
   double pausedMs_ = 0.0;
   double lastYieldMs_ = 0.0;
   double timeOfDayAtStart_ = 0.0;
   bool typing_ = false;
+  bool toldTyping_ = false;
   // The title's pace: only a poll right after a poll gives the browser the time until a key.
   platform::PollPace pollPace_;
   std::vector<std::uint8_t> shownAttributes_;

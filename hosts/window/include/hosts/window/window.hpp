@@ -11,6 +11,7 @@
 
 #include "hosts/common/bindings.hpp"
 #include "hosts/common/gamepad.hpp"
+#include "hosts/common/held_controls.hpp"
 #include "hosts/window/test_gamepad.hpp"
 #include "hosts/window/window_state.hpp"
 #include "platform/platform.hpp"
@@ -99,6 +100,8 @@ class Window : public Backend {
   platform::PollPace pollPace_;
   Typematic typematic_;
   GamepadMapper gamepad_;
+  // The gamepad's held controls all repeat, taking turns; the keyboard keeps the typematic.
+  HeldControls heldControls_;
   // What each held key gives the game, repeated as it was first given.
   std::vector<std::pair<Typematic::KeyId, std::string>> heldKeys_;
   // A printable key's character comes in the text event after its key-down.
