@@ -7,6 +7,8 @@ const { site } = options();
 const checks = new Checks('web.loading');
 const check = checks.check.bind(checks);
 
+// Once the game runs, the status line names its first screen, the title, and no failure.
+const TITLE_STATUS = /^Press a key or (click|tap) the picture\.$/;
 const RUNTIME = /\/flightsim\.js$/, PROGRAM = /\/flightsim\.wasm$/;
 const CASES = [
   { name: 'flightsim.wasm blocked', blocks: PROGRAM, answer: 'abort', told: /flightsim\.wasm could not be downloaded/ },
@@ -62,7 +64,7 @@ try {
     await page.click('#retry');
     const playing = await until(async () => { const s = await state(); return s.pictures > 5 && s; }, 10000);
     check(playing, `${fault.name}: Try again, once the fault is gone, starts the game`);
-    check(playing && !playing.retry && playing.status === 'Playing.', `${fault.name}: the failure's sentence and button are gone: ${JSON.stringify(playing)}`);
+    check(playing && !playing.retry && TITLE_STATUS.test(playing.status), `${fault.name}: the failure's sentence and button are gone: ${JSON.stringify(playing)}`);
     check(uncaught.length === 0, `${fault.name}: no uncaught error after Try again: ${uncaught.join('; ')}`);
     await context.close();
   }

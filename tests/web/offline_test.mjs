@@ -45,7 +45,8 @@ try {
   await page.reload();
   check(await plays(page), 'offline, a reload plays');
   const status = await page.evaluate(() => document.getElementById('status').textContent);
-  check(status === 'Playing.', `offline, the page plays with no failure told: "${status}"`);
+  // The status line names the title, the first screen, and no failure.
+  check(/^Press a key or (click|tap) the picture\.$/.test(status), `offline, the page plays with no failure told: "${status}"`);
 
   // A new build on the server: a changed style, and the site finished again as the build does.
   appendFileSync(join(folder, 'page.css'), '\n/* the next build */\n');
