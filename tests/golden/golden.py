@@ -20,7 +20,8 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+from PIL import Image  # Debian's python3-pil
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPTS = os.path.join(HERE, "scripts")
@@ -33,63 +34,19 @@ class Damaged(Exception):
     pass
 
 
-def unfilter(kind, row, previous):
-    """Undoes one row's PNG filter (one byte per pixel)."""
-    if kind == 0:
-        return row
-    for x in range(len(row)):
-        left = row[x - 1] if x else 0
-        up = previous[x]
-        corner = previous[x - 1] if x else 0
-        if kind == 1:
-            row[x] = (row[x] + left) & 255
-        elif kind == 2:
-            row[x] = (row[x] + up) & 255
-        elif kind == 3:
-            row[x] = (row[x] + (left + up) // 2) & 255
-        elif kind == 4:
-            estimate = left + up - corner
-            pa, pb, pc = abs(estimate - left), abs(estimate - up), abs(estimate - corner)
-            row[x] = (row[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        else:
-            raise Damaged(f"filter type {kind}")
-    return row
-
-
 def picture_digest(path):
     """The SHA-256 of an 8-bit palette PNG's width, height, palette and pixels."""
-    with open(path, "rb") as file:
-        data = file.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise Damaged(f"{path}: not a PNG")
-    position, compressed, palette, size = 8, b"", None, None
-    while position + 8 <= len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-            if depth != 8 or colour_type != 3:
-                raise Damaged(f"{path}: not an 8-bit palette picture")
-            size = (width, height)
-        elif kind == b"PLTE":
-            palette = body
-        elif kind == b"IDAT":
-            compressed += body
-        position += 12 + length
-    if size is None or palette is None:
-        raise Damaged(f"{path}: no IHDR or no PLTE")
-    width, height = size
-    raw = zlib.decompress(compressed)
-    stride = width + 1
-    if len(raw) != height * stride:
-        raise Damaged(f"{path}: the image data holds {len(raw)} bytes, not {height * stride}")
-    digest = hashlib.sha256(struct.pack(">II", width, height) + palette)
-    previous = bytearray(width)
-    for y in range(height):
-        row = unfilter(raw[y * stride], bytearray(raw[y * stride + 1:(y + 1) * stride]), previous)
-        digest.update(row)
-        previous = row
-    return digest.hexdigest()
+    try:
+        with Image.open(path) as picture:
+            picture.load()
+            if picture.format != "PNG" or picture.mode != "P":
+                raise Damaged(f"{path}: not a palette PNG ({picture.format}, {picture.mode})")
+            width, height = picture.size
+            palette = bytes(picture.getpalette("RGB"))
+            pixels = picture.tobytes()
+    except (OSError, SyntaxError) as error:
+        raise Damaged(f"{path}: {error}") from error
+    return hashlib.sha256(struct.pack(">II", width, height) + palette + pixels).hexdigest()
 
 
 def sha256(data):
