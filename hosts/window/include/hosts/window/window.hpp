@@ -18,6 +18,7 @@
 #include "platform/typematic.hpp"
 
 struct SDL_KeyboardEvent;
+struct SDL_Rect;
 
 namespace platform {
 
@@ -68,6 +69,8 @@ class Window : public Backend {
   void ToggleFullscreen();
   bool HoldWindowSize();
   void PlaceWindow(int& width, int& height);
+  SDL_Rect WindowedBounds() const;
+  void NoteNormalBounds();
   bool Paused() const;
   // While the window is unfocused or minimised the game stands still: this waits for it to come
   // back (or for the program to be asked to end), and real time spent here is not the game's.
