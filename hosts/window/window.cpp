@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "hosts/window/input_names.hpp"
 #include "hosts/window/screenshot.hpp"
 #include "hosts/window/software_scaler.hpp"
+#include "hosts/window/stop_wakeup.hpp"
 #include "hosts/window/window_fit.hpp"
 #include "hosts/window/x11_window.hpp"
 #include "platform/clock.hpp"
@@ -170,6 +172,7 @@ Window::Window(const WindowOptions& options)
   // 100 ms at start, some 90 MB of memory, and more processor time than the drawing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("cannot start SDL");
+  stopWakeup_ = std::make_unique<StopWakeup>();
   // With the display it was given out of reach, SDL falls back to a driver that shows nothing, and
   // the game would run unseen, which looks like a hang. Only a driver asked for by name may be one.
   if (const char* driver = SDL_GetCurrentVideoDriver();
@@ -331,6 +334,7 @@ SDL_Rect Window::WindowedBounds() const {
 }
 
 Window::~Window() {
+  stopWakeup_.reset();
   testGamepad_.reset();
   for (SDL_GameController* pad : sdl_->gamepads) SDL_GameControllerClose(pad);
   if (sdl_->argbSurface) SDL_FreeSurface(sdl_->argbSurface);
@@ -347,6 +351,11 @@ double Window::RealElapsed() const {
 }
 
 double Window::TrueTimeOfDay(const Platform&) {
+  clockReadSincePoll_ = true;
+  return TimeOfDayNow();
+}
+
+double Window::TimeOfDayNow() const {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
@@ -451,9 +460,14 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
     testGamepad_->Play();
     timeoutSeconds = std::min(timeoutSeconds, 0.01);
   }
-  int timeoutMs = static_cast<int>(std::ceil(std::max(0.0, timeoutSeconds) * 1000.0));
-  // The wait is cut into short slices so a signal is noticed promptly.
-  timeoutMs = std::min(timeoutMs, 50);
+  // (an endless wait is cut below; the clamp keeps the conversion defined)
+  int timeoutMs = static_cast<int>(std::ceil(std::clamp(timeoutSeconds, 0.0, 3600.0) * 1000.0));
+  // A signal ends the wait at once when the stop wakeup runs; else the wait is cut into short
+  // slices so it is noticed promptly. Either way SDL looks for a plugged gamepad at least once a
+  // second.
+  constexpr int kSignalSliceMs = 50;
+  constexpr int kGamepadLookMs = 1000;
+  timeoutMs = std::min(timeoutMs, stopWakeup_ && stopWakeup_->running() ? kGamepadLookMs : kSignalSliceMs);
   bool got = timeoutMs > 0 ? SDL_WaitEventTimeout(&event, timeoutMs) != 0 : SDL_PollEvent(&event) != 0;
   bool movedOrResized = false;
   while (got) {
@@ -595,12 +609,16 @@ void Window::OnPoll(Platform& platform) {
   WaitWhilePaused(platform);
   // Only a poll that follows a poll waits: one that follows drawing is part of a frame's work.
   const bool maySleep = pollPace_.PollMaySleep();
+  // A game that has not read the clock since its last poll waits for a key alone (the menu, the
+  // help): no clock tick can change what it does next, so the wait is for the window's events.
+  const bool keysAlone = !clockReadSincePoll_;
+  clockReadSincePoll_ = false;
   if (platform.keys().Empty() && maySleep) {
     // Nothing queued: sleep until a key, the next clock tick or the next refresh, whichever is
     // first. The game cannot tell this from a busy poll, and the processor stays idle.
     platform.ShowIfDue();
-    const double timeOfDay = TrueTimeOfDay(platform);
-    double until = NextTickTime(timeOfDay) - timeOfDay;
+    const double timeOfDay = TimeOfDayNow();
+    double until = keysAlone ? std::numeric_limits<double>::infinity() : NextTickTime(timeOfDay) - timeOfDay;
     const double refresh = platform.NextRefreshAt() - platform.now();
     until = std::min(until, std::max(0.0, refresh));
     TakeEvents(platform, until);

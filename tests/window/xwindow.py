@@ -210,6 +210,22 @@ class Game:
         return status, time.time() - start
 
 
+def other_client_takes_focus(display):
+    """xev's window, mapped and given the focus; returns its process."""
+    proc = subprocess.Popen(["xev", "-geometry", "100x100+0+0", "-name", "other-client"], env=display.env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        found = subprocess.run(["xdotool", "search", "--name", "other-client"], env=display.env,
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=display.env, check=True)
+            return proc
+        time.sleep(0.05)
+    proc.kill()
+    raise RuntimeError("xev's window did not appear")
+
+
 GREEN = (0, 170, 0)  # the ground
 # The horizon falls by two picture rows across the picture for each degree of bank (the limit is 50).
 ROWS_PER_BANK = 2

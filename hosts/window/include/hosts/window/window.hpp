@@ -22,6 +22,8 @@ struct SDL_Rect;
 
 namespace platform {
 
+class StopWakeup;
+
 struct WindowOptions {
   bool fullscreen = false;
   int scale = 0;  // 0: the default window size; N: N x 640 x 480
@@ -60,6 +62,7 @@ class Window : public Backend {
  private:
   struct Sdl;
   double RealElapsed() const;
+  double TimeOfDayNow() const;
   // Takes the window's events; waits at most `timeoutSeconds` for the first one.
   void TakeEvents(Platform& platform, double timeoutSeconds);
   // Shows the picture, through the software or the accelerated renderer.
@@ -89,6 +92,7 @@ class Window : public Backend {
 
   std::unique_ptr<Sdl> sdl_;
   std::unique_ptr<window_support::TestGamepad> testGamepad_;
+  std::unique_ptr<StopWakeup> stopWakeup_;
   WindowOptions options_;
   KeyBindings keyBindings_;
   std::chrono::steady_clock::time_point start_;
@@ -98,6 +102,7 @@ class Window : public Backend {
   bool minimised_ = false;
   bool closeAsked_ = false;
   platform::PollPace pollPace_;
+  bool clockReadSincePoll_ = true;  // the game read the clock (or drew from chance) since its last poll
   Typematic typematic_;
   GamepadMapper gamepad_;
   // What each held key gives the game, repeated as it was first given.
