@@ -143,6 +143,11 @@ int main(int argc, char** argv) {
   app.add_flag("--fullscreen", window.fullscreen, "Start in fullscreen (Alt+Enter toggles)");
   app.add_option("--scale", window.scale, "Open the window at N x 640 x 480")->check(CLI::Range(1, 16));
   app.add_flag("--square-pixels", window.squarePixels, "Show the 640 x 350 picture without the 4:3 correction");
+  std::string lookText;
+  app.add_option("--look", lookText,
+                 "How the picture looks: sharp, or scanlines (a monitor's dark lines, at 700 rows and more)")
+      ->type_name("sharp|scanlines")
+      ->check(CLI::IsMember({"sharp", "scanlines"}));
   std::string rendererText;
   app.add_option("--renderer", rendererText,
                  "How the picture reaches the screen: auto (accelerated only where a real GPU is behind it), "
@@ -230,6 +235,9 @@ int main(int argc, char** argv) {
     window.repeat = {settings.repeatDelay, settings.repeatRate};
     window.keys = choices.keys;
     window.pad = choices.pad;
+    const bool scanlines =
+        lookText.empty() ? settings.look == window_support::LookSetting::kScanlines : lookText == "scanlines";
+    window.look = scanlines ? platform::Look::kScanlines : platform::Look::kSharp;
     window_support::RendererSetting rendererSetting = settings.renderer;
     if (rendererText == "software") rendererSetting = window_support::RendererSetting::kSoftware;
     if (rendererText == "accelerated") rendererSetting = window_support::RendererSetting::kAccelerated;

@@ -42,6 +42,9 @@ struct Window::Sdl {
   SDL_Surface* drawnSurface = nullptr;  // the window surface the scaler last drew into
   SDL_Surface* argbSurface = nullptr;   // only for a window whose format the scaler cannot draw
   SoftwareScaler scaler;
+  Scanlines scanlines;
+  std::optional<bool> scanlinesShown;  // on the last picture drawn, with the scanlines look
+  std::vector<SDL_FRect> scanlineRects;
   std::vector<SDL_Rect> sentRows;
   // Fullscreen asked of a window manager that may not be there: when the window has not taken
   // the display's size a while after the request, it is made that size by hand instead.
@@ -672,8 +675,13 @@ void Window::TakeScreenshot() {
   if (havePicture_) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     SoftwareScaler scaler;
-    scaler.Draw(shownAttributes_.data(), ArgbColours(shownPalette_), reinterpret_cast<std::uint8_t*>(pixels.data()),
-                width * 4, width, height);
+    const auto& bands = scaler.Draw(shownAttributes_.data(), ArgbColours(shownPalette_),
+                                    reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width, height);
+    // What the window shows: with its scanlines when it shows them.
+    if (sdl_->scanlinesShown.value_or(false)) {
+      Scanlines scanlines;
+      scanlines.Darken(reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width, height, bands, 0x00FFFFFFu);
+    }
     result = window_support::SaveScreenshot(pixels.data(), width, height);
   }
   sdl_->titleNote = (result.saved ? "Screenshot saved: " : "Screenshot failed: ") + result.text;
@@ -785,6 +793,17 @@ void Window::Render() {
   }
 }
 
+bool Window::ScanlinesAt(int height) {
+  if (options_.look != Look::kScanlines) return false;
+  const bool shown = Scanlines::ShownAt(height);
+  if (options_.verbose && !shown && sdl_->scanlinesShown != shown) {
+    std::cerr << "flightsim: the picture is " << height << " rows high, under the " << Scanlines::kLeastHeight
+              << " the scanlines look needs: shown sharp\n";
+  }
+  sdl_->scanlinesShown = shown;
+  return shown;
+}
+
 void Window::RenderSoftware() {
   SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window);
   if (!surface) return;
@@ -817,8 +836,13 @@ void Window::RenderSoftware() {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     auto* pixels = static_cast<std::uint8_t*>(target->pixels);
     if (direct) pixels += static_cast<std::ptrdiff_t>(dest.y) * target->pitch + dest.x * 4;
-    for (const SoftwareScaler::Band& band :
-         sdl_->scaler.Draw(shownAttributes_.data(), colours, pixels, target->pitch, dest.w, dest.h)) {
+    const std::vector<SoftwareScaler::Band>& bands =
+        sdl_->scaler.Draw(shownAttributes_.data(), colours, pixels, target->pitch, dest.w, dest.h);
+    if (ScanlinesAt(dest.h)) {
+      const SDL_PixelFormat& format = *target->format;
+      sdl_->scanlines.Darken(pixels, target->pitch, dest.w, dest.h, bands, format.Rmask | format.Gmask | format.Bmask);
+    }
+    for (const SoftwareScaler::Band& band : bands) {
       SDL_Rect rows{dest.x, dest.y + band.first, dest.w, band.count};
       if (!direct) {
         SDL_Rect from{0, band.first, dest.w, band.count};
@@ -874,6 +898,19 @@ void Window::RenderAccelerated() {
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, sdl_->upscaled, nullptr, &dest);
+    if (ScanlinesAt(dest.h)) {
+      // Multiplied by 153/255: each channel at 60 %.
+      sdl_->scanlineRects.clear();
+      for (int y : sdl_->scanlines.DarkRows(dest.h)) {
+        sdl_->scanlineRects.push_back(
+            {static_cast<float>(dest.x), static_cast<float>(dest.y + y), static_cast<float>(dest.w), 1.0f});
+      }
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_MOD);
+      SDL_SetRenderDrawColor(renderer, 153, 153, 153, 255);
+      SDL_RenderFillRectsF(renderer, sdl_->scanlineRects.data(), static_cast<int>(sdl_->scanlineRects.size()));
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    }
   } else {
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderClear(renderer);

@@ -11,6 +11,7 @@
 
 #include "hosts/common/bindings.hpp"
 #include "hosts/common/gamepad.hpp"
+#include "hosts/window/scanlines.hpp"
 #include "hosts/window/test_gamepad.hpp"
 #include "hosts/window/window_state.hpp"
 #include "platform/platform.hpp"
@@ -28,6 +29,7 @@ struct WindowOptions {
   bool fullscreen = false;
   int scale = 0;  // 0: the default window size; N: N x 640 x 480
   bool squarePixels = false;
+  Look look = Look::kSharp;
   bool accelerated = false;  // the accelerated renderer; else the picture is drawn into the window's surface
   bool verbose = false;
   bool pauseWhenUnfocused = true;
@@ -69,6 +71,8 @@ class Window : public Backend {
   void Render();
   void RenderSoftware();
   void RenderAccelerated();
+  // Whether the look's scanlines are drawn on a picture `height` rows high (told once, when not).
+  bool ScanlinesAt(int height);
   void ToggleFullscreen();
   bool HoldWindowSize();
   void PlaceWindow(int& width, int& height);
