@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
   app.add_flag("--verbose", window.verbose, "Say which renderer the window uses and why");
   // For the window tests only, and so left out of --help: a virtual gamepad played through a named pipe.
   app.add_option("--test-gamepad", window.testGamepad)->group("");
+  app.add_flag("--test-layout-log", window.logLayout)->group("");
 
   const window_support::Environment environment = window_support::ProcessEnvironment();
   const auto settingsPath = window_support::SettingsPath(environment);

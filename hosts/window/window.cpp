@@ -54,6 +54,8 @@ struct Window::Sdl {
   SDL_Rect windowedBounds{};
   // The window neither maximised nor fullscreen, as last seen: what a maximised window goes back to.
   SDL_Rect normalBounds{};
+  // Until when the window's size may still be changing (a fullscreen toggle, a resize).
+  std::chrono::steady_clock::time_point sizeSettlesBy{};
   // The window's true size (SDL's own idea of it may not be: it takes a fullscreen request as done)
   // and its frame.
   std::unique_ptr<X11Window> x11;
@@ -271,7 +273,10 @@ void Window::PlaceWindow(int& width, int& height) {
   };
   // Made hidden: a window manager tells its frame before the window is shown, and the window is
   // sized and placed within it first.
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  // Made for OpenGL when the accelerated renderer is asked for, so SDL need not make it anew
+  // (a new X window) for the renderer.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
+                       (options_.accelerated ? SDL_WINDOW_OPENGL : 0u);
   sdl_->window = SDL_CreateWindow(kTitle, usable.x, usable.y, kDefaultWidth, kDefaultHeight, flags);
   if (!sdl_->window) Fail("cannot open the window");
   SDL_SetWindowMinimumSize(sdl_->window, window_support::kLeastWindowWidth, window_support::kLeastWindowHeight);
@@ -483,6 +488,7 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
         switch (event.window.event) {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) NoteSizeChanging();
             if (!StopSignalled()) Render();
             movedOrResized = true;
             break;
@@ -692,6 +698,7 @@ void Window::TakeScreenshot() {
 }
 
 void Window::ToggleFullscreen() {
+  NoteSizeChanging();
   if (sdl_->fullscreenByHand) {
     const SDL_Rect& back = sdl_->windowedBounds;
     sdl_->fullscreenByHand = false;
@@ -786,11 +793,31 @@ bool ScalerDraws(const SDL_PixelFormat& format) {
 
 void Window::Render() {
   if (!HoldWindowSize()) return;
+  // While the window's size may be changing, SDL's idea of it can trail the X server's by a
+  // picture or two: a picture laid out for it would show cut off, or in a corner. It is drawn once
+  // SDL has caught up (its size-changed event draws it).
+  const bool settling = std::chrono::steady_clock::now() < sdl_->sizeSettlesBy;
+  if (settling || options_.logLayout) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_->window, &w, &h);
+    const auto trueSize = sdl_->x11->TrueSize();
+    if (settling && trueSize && (trueSize->width != w || trueSize->height != h)) return;
+    if (options_.logLayout && trueSize) {
+      std::cerr << "flightsim: layout " << w << "x" << h << " window " << trueSize->width << "x" << trueSize->height
+                << '\n';
+    }
+  }
   if (sdl_->software) {
     RenderSoftware();
   } else {
     RenderAccelerated();
   }
+}
+
+void Window::NoteSizeChanging() {
+  // Long enough for a window manager's answer and SDL's events after it.
+  constexpr auto kSizeSettles = std::chrono::seconds(1);
+  sdl_->sizeSettlesBy = std::chrono::steady_clock::now() + kSizeSettles;
 }
 
 bool Window::ScanlinesAt(int height) {

@@ -39,6 +39,7 @@ struct WindowOptions {
   std::optional<KeyBindings> keys;  // the defaults when not given
   std::optional<PadBindings> pad;
   std::string testGamepad;  // for the window tests: a virtual gamepad driven through this named pipe
+  bool logLayout = false;   // for the window tests: each picture's layout size and the window's, told
 };
 
 class Window : public Backend {
@@ -73,6 +74,7 @@ class Window : public Backend {
   void RenderAccelerated();
   // Whether the look's scanlines are drawn on a picture `height` rows high (told once, when not).
   bool ScanlinesAt(int height);
+  void NoteSizeChanging();
   void ToggleFullscreen();
   bool HoldWindowSize();
   void PlaceWindow(int& width, int& height);
