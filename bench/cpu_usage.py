@@ -21,6 +21,7 @@ of the run. Wakeups are the voluntary and involuntary context switches of every 
 gamepad is connected.
 
 Usage: cpu_usage.py FLIGHTSIM [--before FLIGHTSIM] [--seconds 20] [--rounds 1] [--launches 5]
+                    [--wakeup-seconds 10] [--look sharp|scanlines]
                     [--renderer software|opengl|none] [--sizes 640x480,1280x960,2560x1920] [--env NAME=VALUE]...
 Each judged figure is printed as a RESULT line in the form bench/run.sh collects."""
 import argparse
@@ -292,6 +293,8 @@ def main():
     parser.add_argument("--renderer", default="software", help="SDL_RENDER_DRIVER for the game (software, opengl), or none to leave it unset as a player does")
     parser.add_argument("--sizes", default=",".join(SIZES), help="window sizes measured, of " + ", ".join(SIZES))
     parser.add_argument("--shots", default=None, help="folder for the screenshots taken after each stretch")
+    parser.add_argument("--look", default=None, choices=["sharp", "scanlines"],
+                        help="the look asked of every run (--look); none asked when not given")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="an extra environment variable for flightsim, to try a setting (repeatable)")
     options = parser.parse_args()
@@ -349,6 +352,8 @@ def main():
         table = []
         for size in sizes:
             args, targets = SIZES[size]
+            if options.look:
+                args = [*args, "--look", options.look]
             runs = {name: [] for name in builds}
             for round_number in range(options.rounds):
                 order = list(builds) if round_number % 2 == 0 else list(reversed(builds))

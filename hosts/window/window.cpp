@@ -276,7 +276,7 @@ void Window::PlaceWindow(int& width, int& height) {
   // Made for OpenGL when the accelerated renderer is asked for, so SDL need not make it anew
   // (a new X window) for the renderer.
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
-                       (options_.accelerated ? SDL_WINDOW_OPENGL : 0u);
+                       (options_.accelerated ? static_cast<Uint32>(SDL_WINDOW_OPENGL) : 0u);
   sdl_->window = SDL_CreateWindow(kTitle, usable.x, usable.y, kDefaultWidth, kDefaultHeight, flags);
   if (!sdl_->window) Fail("cannot open the window");
   SDL_SetWindowMinimumSize(sdl_->window, window_support::kLeastWindowWidth, window_support::kLeastWindowHeight);

@@ -20,9 +20,6 @@ class Scanlines {
   static constexpr int kKeptDenominator = 5;
 
   static bool ShownAt(int height) { return height >= kLeastHeight; }
-  static std::uint8_t Darkened(std::uint8_t channel) {
-    return static_cast<std::uint8_t>(channel * kKeptNumerator / kKeptDenominator);
-  }
 
   // The rows of a picture `height` rows high that end a picture row, from the top.
   const std::vector<int>& DarkRows(int height);
