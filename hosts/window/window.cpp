@@ -278,6 +278,11 @@ void Window::PlaceWindow(int& width, int& height) {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
                        (options_.accelerated ? static_cast<Uint32>(SDL_WINDOW_OPENGL) : 0u);
   sdl_->window = SDL_CreateWindow(kTitle, usable.x, usable.y, kDefaultWidth, kDefaultHeight, flags);
+  if (!sdl_->window && options_.accelerated) {
+    // No OpenGL to be had: the renderer will say so and fall back to software.
+    sdl_->window = SDL_CreateWindow(kTitle, usable.x, usable.y, kDefaultWidth, kDefaultHeight,
+                                    flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
+  }
   if (!sdl_->window) Fail("cannot open the window");
   SDL_SetWindowMinimumSize(sdl_->window, window_support::kLeastWindowWidth, window_support::kLeastWindowHeight);
   sdl_->x11 = std::make_unique<X11Window>(sdl_->window);
