@@ -72,9 +72,10 @@ def unpacked(deb):
 
 
 def build(source_dir):
-    jobs = str(os.cpu_count() or 2)
+    jobs = str(len(os.sched_getaffinity(0)) or 2)
     if not os.path.exists(os.path.join(source_dir, "build", "play", "CMakeCache.txt")):
-        steps = [["cmake", "--preset", "play"]]
+        # CI's Release builds stop on any warning; a player's own `make run` does not.
+        steps = [["cmake", "--preset", "play", "-DCMAKE_COMPILE_WARNING_AS_ERROR=ON"]]
     else:
         steps = []
     steps += [["cmake", "--build", "--preset", "play", "-j", jobs], ["cpack", "--preset", "package"]]
