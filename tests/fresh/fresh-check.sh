@@ -9,12 +9,12 @@
 # everything runs in a mount and PID namespace of its own: the bind mounts and every process
 # end with the namespace, whatever way the check ends (a failed step, Ctrl+C, SIGKILL).
 #
-# Environment: FRESH_CHECK_MIRROR (a Debian mirror, default the host's), JOBS (passed to make),
+# Environment: FRESH_CHECK_OUT (instead of build/fresh-check), FRESH_CHECK_MIRROR (a Debian mirror, default the host's), JOBS (passed to make),
 # FRESH_CHECK_KEEP=1 keeps the fresh system's folder for a look after the run.
 set -euo pipefail
 
 readonly source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-readonly out_dir=$source_dir/build/fresh-check
+readonly out_dir=${FRESH_CHECK_OUT:-$source_dir/build/fresh-check}
 readonly self=$source_dir/tests/fresh/fresh-check.sh
 readonly step_tail_lines=40
 
