@@ -38,6 +38,7 @@ if [ "${1:-}" != --inside ]; then
   mkdir -p "$out_dir"
   rm -f "$out_dir"/*.log "$out_dir"/record.json "$out_dir"/steps.tsv
   root=$(mktemp -d /var/tmp/flightsim-fresh-check.XXXXXX)
+  chmod 755 "$root" # a system's root folder: apt's own user must reach its lists
   remove_root() {
     # Mounts exist only inside the namespace, which has ended; check anyway before deleting.
     if findmnt -rn -o TARGET | grep -q "^$root/"; then
@@ -132,8 +133,10 @@ host_mirror() {
     awk '$2 == "bookworm" {print $1; exit}'
 }
 
-# Private /tmp for the X server's socket and lock: they go with the namespace.
-mount -t tmpfs -o mode=1777 tmpfs /tmp
+# A private socket folder for the X server: its socket goes with the namespace. (Not all of
+# /tmp: the output folder may be there.)
+mkdir -p /tmp/.X11-unix
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 display=$((100 + RANDOM % 800))
 while grep -q "@/tmp/.X11-unix/X$display\$" /proc/net/unix; do display=$((display + 1)); done
 Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$out_dir/xvfb.log" 2>&1 &

@@ -17,6 +17,7 @@ trap 'rm -rf "$out_dir"' EXIT
 say() { echo "interrupt-check: $*" >&2; }
 fail() {
   say "FAILED: $*"
+  kill -TERM -- "-$check_pid" 2>/dev/null || true # the check ends with this test, whatever happened
   exit 1
 }
 
@@ -33,8 +34,9 @@ for _ in $(seq 1200); do
   if [ -z "$inner_pid" ]; then
     for pid in $(pgrep -f -- "fresh-check.sh --inside" || true); do
       args=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)
-      # Ours: a descendant of this check (its session is the check's).
-      if [ "$(ps -o sid= -p "$pid" | tr -d ' ')" = "$check_pid" ]; then
+      # Ours: in this check's session, and process 1 of its namespace (not a subshell of it).
+      if [ "$(ps -o sid= -p "$pid" | tr -d ' ')" = "$check_pid" ] &&
+        [ "$(awk '/^NSpid:/ {print $NF}' "/proc/$pid/status" 2>/dev/null)" = 1 ]; then
         inner_pid=$pid
         root=$(echo "$args" | awk '{print $4}')
       fi
