@@ -41,6 +41,7 @@ if [ "${1:-}" != --inside ]; then
   chmod 755 "$root" # a system's root folder: apt's own user must reach its lists
   remove_root() {
     # Mounts exist only inside the namespace, which has ended; check anyway before deleting.
+    [ -e "$root" ] || return 0
     if findmnt -rn -o TARGET | grep -q "^$root/"; then
       say "something is still mounted under $root: left in place"
     elif [ "${FRESH_CHECK_KEEP:-0}" = 1 ]; then
@@ -79,6 +80,10 @@ cleanup() {
   findmnt -rn -o TARGET | grep "^$root/" | sort -r | while read -r target; do
     umount -l "$target" || say "could not unmount $target"
   done
+  # Removed here too, so that it goes even when the script outside was killed.
+  if [ "${FRESH_CHECK_KEEP:-0}" != 1 ] && ! findmnt -rn -o TARGET | grep -q "^$root/"; then
+    rm -rf --one-file-system "$root"
+  fi
   exit "$status"
 }
 trap cleanup EXIT
@@ -105,10 +110,12 @@ fail() {
   exit 1
 }
 
-# in_fresh COMMAND: COMMAND as root in the fresh system's clone, with a clean environment.
+# in_fresh COMMAND: COMMAND as root in the fresh system's clone, with a clean environment (the
+# X display only for make run: the tests start X servers of their own).
 in_fresh() {
-  local env=(HOME=/root LANG=C.UTF-8 TERM=dumb DISPLAY=":$display"
+  local env=(HOME=/root LANG=C.UTF-8 TERM=dumb
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+  [ "$1" = "make run" ] && env+=(DISPLAY=":$display")
   local name
   for name in http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY JOBS; do
     [ -n "${!name:-}" ] && env+=("$name=${!name}")
@@ -149,6 +156,7 @@ security_mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 2>/dev/
   awk '$2 == "bookworm-security" {print $1; exit}')
 security_mirror=${security_mirror:-${mirror%/debian}/debian-security}
 security_mirror=${security_mirror%/}
+check_start=$(now)
 record commit "$commit"
 record date "$(date -u +%Y-%m-%d)"
 record cores "$(nproc)"
@@ -242,6 +250,7 @@ make_pid=
 # 2. make test, whole.
 step test "make test"
 
+record total.seconds "$(python3 -c "print($(now) - $check_start)")"
 python3 - "$steps_file" "$out_dir/record.json" <<'EOF'
 import json, os, sys
 record = {}

@@ -33,7 +33,7 @@ for _ in $(seq 1200); do
   kill -0 "$check_pid" 2>/dev/null || { cat "$out_dir/check.out" >&2; fail "the check ended by itself"; }
   if [ -z "$inner_pid" ]; then
     for pid in $(pgrep -f -- "fresh-check.sh --inside" || true); do
-      args=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)
+      args=$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" || true)
       # Ours: in this check's session, and process 1 of its namespace (not a subshell of it).
       if [ "$(ps -o sid= -p "$pid" | tr -d ' ')" = "$check_pid" ] &&
         [ "$(awk '/^NSpid:/ {print $NF}' "/proc/$pid/status" 2>/dev/null)" = 1 ]; then
@@ -61,7 +61,6 @@ else
   kill "-$signal" -- "-$check_pid"
 fi
 wait "$check_pid" || true
-# The folder is removed by the check's own trap; after SIGKILL only the namespace ends with it.
 for _ in $(seq 60); do
   left=$(for link in /proc/[0-9]*/root; do
     [ "$(readlink "$link" 2>/dev/null)" = "$root" ] && echo "${link//[^0-9]/}"
@@ -74,10 +73,7 @@ done
 held=$(grep -l " $root" /proc/[0-9]*/mountinfo 2>/dev/null || true)
 [ -z "$held" ] || fail "mounts under $root are still held by: $held"
 findmnt -rn -o TARGET | grep -q "^$root" && fail "$root is mounted on the host"
-if [ "$signal" != KILL ]; then
-  [ ! -e "$root" ] || fail "$root was not removed"
-else
-  rm -rf --one-file-system "$root"
-fi
+for _ in $(seq 60); do [ -e "$root" ] || break; sleep 0.5; done
+[ ! -e "$root" ] || fail "$root was not removed"
 say "passed: after SIG$signal nothing runs inside and nothing is mounted"
 tail -n 3 "$out_dir/check.out" >&2

@@ -50,7 +50,9 @@ def table(record):
 
 def page(record):
     title = record["play-deps.seconds"] + record["play-build.seconds"] + record["title.seconds"]
-    total = sum(record[f"{step}.seconds"] for step, _ in STEPS) + record["title.seconds"]
+    # Older records lack the check's own total: the steps' sum, without the set-up between them.
+    total = record.get("total.seconds",
+                       sum(record[f"{step}.seconds"] for step, _ in STEPS) + record["title.seconds"])
     return f"""# What setting up costs
 
 Measured by `make fresh-check` on {record['date']}, commit `{record['commit'][:12]}`, on a machine
@@ -63,7 +65,7 @@ page.
 
 - `make run` on the fresh system brings the title up after {minutes(title)}: `make play-deps`,
   `make play-build`, and {record['title.seconds']:.1f} s from starting the program to its first
-  picture. Most of it is the mirror's download.
+  picture.
 - Downloads count Debian's archives only; `make test`'s npm packages and the browser edition's
   compiler cache (built on its first use) are in its disk and time.
 - Disk counts the whole fresh system, downloaded archives and build folders included
