@@ -110,7 +110,8 @@ web-test-deps:
 	$(call install_missing,$(NPM_PACKAGE),)
 	cd tests/web && npm ci --no-audit --no-fund
 
-configure: deps
+# web-deps first: the page tests are registered only where CMake finds node.
+configure: deps web-deps
 	$(call forget_other_generator,$(BUILD_DIR))
 	cmake --preset $(PRESET)
 
