@@ -9,8 +9,8 @@ BUILD_DIR = build/$(PRESET)
 PLAY_DIR = build/play
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# What building and running the game needs: a compiler, CMake and five libraries.
-PLAY_PACKAGES = g++ make cmake pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev libinih-dev
+# What building and running the game needs: a compiler, CMake with Ninja, and five libraries.
+PLAY_PACKAGES = g++ make cmake ninja-build pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev libinih-dev
 
 # Everything: the game, the tests, the benchmarks, the tools, and the package checks.
 PACKAGES = $(PLAY_PACKAGES) build-essential \
@@ -24,6 +24,13 @@ WEB_PACKAGES = emscripten node-acorn brotli librsvg2-bin
 WEB_DIR = build/web
 WEB_PORT ?= 8015
 export NODE_PATH = /usr/share/nodejs
+
+# npm for the page tests: Debian's, unless an npm command is already there (a nodejs from
+# elsewhere brings its own, and Debian's npm package would conflict with it).
+NPM_PACKAGE = $(if $(shell command -v npm 2>/dev/null),,npm)
+
+# What `make fresh-check` needs on the host to build and watch a fresh Debian system.
+FRESH_CHECK_PACKAGES = debootstrap git xvfb xdotool imagemagick python3
 
 # $(call install_missing,PACKAGES,APT-OPTIONS): installs those of PACKAGES that are missing, with
 # sudo when not root; without root or sudo it says the line to run as root and stops.
@@ -45,7 +52,17 @@ if [ -n "$$missing" ]; then \
 fi
 endef
 
-.PHONY: run play-deps play-build test soak deps web-deps web web-serve web-test-deps configure build bench sanitize install package clean
+# $(call forget_other_generator,BUILD_DIR): a build folder that an older checkout configured
+# for another build tool than Ninja loses its CMake cache, so that CMake configures it afresh
+# instead of stopping on the generator mismatch.
+define forget_other_generator
+@if [ -f $(1)/CMakeCache.txt ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' $(1)/CMakeCache.txt; then \
+  echo "$(1) was configured for another build tool: configuring it again for Ninja"; \
+  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; \
+fi
+endef
+
+.PHONY: run play-deps play-build test soak deps web-deps web web-serve web-test-deps configure build bench sanitize install package fresh-check clean
 
 run: play-build
 	$(PLAY_DIR)/app/flightsim $(ARGS)
@@ -54,8 +71,10 @@ play-deps:
 	$(call install_missing,$(PLAY_PACKAGES),--no-install-recommends)
 
 # Configured once; later builds re-run CMake by themselves when a CMakeLists.txt changes.
+# PLAY_CMAKE_ARGS are added to that first configuration (CI: -DCMAKE_COMPILE_WARNING_AS_ERROR=ON).
 play-build: play-deps
-	@[ -f $(PLAY_DIR)/CMakeCache.txt ] || cmake --preset play
+	$(call forget_other_generator,$(PLAY_DIR))
+	@[ -f $(PLAY_DIR)/CMakeCache.txt ] || cmake --preset play $(PLAY_CMAKE_ARGS)
 	cmake --build --preset play -j$(JOBS)
 
 # The whole suite, then the unit and harness tests again under AddressSanitizer and
@@ -63,6 +82,7 @@ play-build: play-deps
 # build their own Release package and need no second run.
 test: build web web-test-deps
 	ctest --preset $(PRESET) -j$(JOBS) -LE soak $(CTEST_ARGS)
+	$(call forget_other_generator,build/sanitize)
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j$(JOBS)
 	ctest --preset sanitize -j$(JOBS) -LE 'window|soak|package|web' $(CTEST_ARGS)
@@ -87,15 +107,19 @@ web-serve: web
 
 # puppeteer-core, axe-core and Lighthouse at the versions the lock file pins, for the page tests.
 web-test-deps:
+	$(call install_missing,$(NPM_PACKAGE),)
 	cd tests/web && npm ci --no-audit --no-fund
 
-configure: deps
+# web-deps first: the page tests are registered only where CMake finds node.
+configure: deps web-deps
+	$(call forget_other_generator,$(BUILD_DIR))
 	cmake --preset $(PRESET)
 
 build: configure
 	cmake --build --preset $(PRESET) -j$(JOBS)
 
 bench: deps
+	$(call forget_other_generator,build/bench)
 	cmake --preset bench && cmake --build --preset bench -j$(JOBS)
 	bash bench/run.sh build/bench
 
@@ -108,6 +132,12 @@ install: play-build
 package: play-build
 	$(call install_missing,dpkg-dev file,--no-install-recommends)
 	cpack --preset package
+
+# The README's two commands on a fresh Debian 12 system, as CI runs them (needs root).
+fresh-check:
+	@[ "$$(id -u)" = 0 ] || { echo "make fresh-check builds a Debian system in a chroot: run it as root" >&2; exit 2; }
+	$(call install_missing,$(FRESH_CHECK_PACKAGES),--no-install-recommends)
+	bash tests/fresh/fresh-check.sh
 
 clean:
 	rm -rf build

@@ -1,6 +1,4 @@
 // flightsim: the command line, and the choice between the game window and the headless harness.
-#include <CLI/CLI.hpp>
-
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -15,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "command_line.hpp"
 #include "game/game.hpp"
 #include "hosts/common/small_file.hpp"
 #include "hosts/common/stop_signal.hpp"
@@ -130,87 +129,27 @@ int main(int argc, char** argv) {
   // Before anything else, so that a stop signal at the very start ends the game the orderly way.
   const bool outputClosed = FillClosedStandardDescriptors();
   platform::InstallStopSignalHandlers();
-  CLI::App app{"Quernlok Software Flight Simulator: fly a fighter against a squadron of enemies.", "flightsim"};
-  app.set_version_flag("--version", std::string("flightsim ") + FLIGHTSIM_VERSION);
-
-  bool headless = false;
-  std::string clockStartText;
-  double clockStart = platform::VirtualBackend::kDefaultClockStart;
-  std::string commandsFile;
-  platform::WindowOptions window;
-  platform::DisplayOptions display;
-  app.add_flag("--headless", headless, "Run without a window on a virtual clock, driven by harness commands");
-  app.add_option("--clock-start", clockStartText,
-                 "Headless: seconds since midnight at which the virtual clock starts (0 to 86399.999)")
-      ->type_name("SECONDS")
-      ->default_str("36000");
-  app.add_option("--commands", commandsFile, "Headless: read commands from FILE instead of standard input")
-      ->type_name("FILE");
-  app.add_flag("--reduce-flashing", display.reduceFlashing,
-               "Show the shakes, bursts and blinks gently (at most three flashes a second); the game is unchanged");
-  app.add_flag("--fullscreen", window.fullscreen, "Start in fullscreen (Alt+Enter toggles)");
-  app.add_option("--scale", window.scale, "Open the window at N x 640 x 480")->check(CLI::Range(1, 16));
-  app.add_flag("--square-pixels", window.squarePixels, "Show the 640 x 350 picture without the 4:3 correction");
-  std::string lookText;
-  app.add_option("--look", lookText,
-                 "How the picture looks: sharp, or scanlines (a monitor's dark lines, at 700 rows and more)")
-      ->type_name("sharp|scanlines")
-      ->check(CLI::IsMember({"sharp", "scanlines"}));
-  std::string rendererText;
-  app.add_option("--renderer", rendererText,
-                 "How the picture reaches the screen: auto (accelerated only where a real GPU is behind it), "
-                 "software or accelerated")
-      ->type_name("auto|software|accelerated")
-      ->check(CLI::IsMember({"auto", "software", "accelerated"}));
-  app.add_flag("--verbose", window.verbose, "Say which renderer the window uses and why");
-#ifdef FLIGHTSIM_TEST_GAMEPAD
-  // Only in a test build, for the window tests, and left out of --help: a virtual gamepad played
-  // through a named pipe. The player's program has exactly the options --help lists.
-  app.add_option("--test-gamepad", window.testGamepad)->group("");
-  // Also for the window tests alone: each shown picture's layout size beside the window's size.
-  app.add_flag("--test-layout-log", window.logLayout)->group("");
-#endif
-
   const window_support::Environment environment = window_support::ProcessEnvironment();
   const auto settingsPath = window_support::SettingsPath(environment);
   const auto statePath = window_support::WindowStatePath(environment);
-  app.footer(
-      "Files (the window only; --headless reads and writes neither):\n"
-      "  settings, read and never written: " +
-      Shown(settingsPath) +
-      "\n"
-      "    ($XDG_CONFIG_HOME/flightsim/settings.ini, ~/.config/flightsim/settings.ini when unset)\n"
-      "  the window as last left, written at each end: " +
-      Shown(statePath) +
-      "\n"
-      "    ($XDG_STATE_HOME/flightsim/window.ini, ~/.local/state/flightsim/window.ini when unset)\n"
-      "Options on the command line win over the settings and are not saved.");
-
-  try {
-    app.parse(argc, argv);
-    if (!headless && (!commandsFile.empty() || app.count("--clock-start") > 0)) {
-      throw CLI::ValidationError("--commands and --clock-start", "only with --headless");
-    }
-    // Mended: an empty --clock-start was taken as the default.
-    if (app.count("--clock-start") > 0 && clockStartText.empty()) {
-      throw CLI::ValidationError("--clock-start", "'' is not a decimal number of seconds from 0 to 86399.999");
-    }
-    if (!clockStartText.empty()) {
-      const auto seconds = platform::ParseDecimal(clockStartText);
-      if (!seconds || *seconds < 0.0 || *seconds > 86399.999) {
-        throw CLI::ValidationError("--clock-start",
-                                   "'" + clockStartText + "' is not a decimal number of seconds from 0 to 86399.999");
-      }
-      clockStart = *seconds;
-    }
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "flightsim: " << e.what() << "\n\n" << app.help();
-    return 2;
-  }
+  const app::ParseResult parsed = app::ParseCommandLine(argc, argv, {Shown(settingsPath), Shown(statePath)},
+                                                        FLIGHTSIM_VERSION, platform::ParseDecimal);
+  if (parsed.exitStatus) return *parsed.exitStatus;
+  const app::CommandLine& options = parsed.options;
+  const bool headless = options.headless;
+  const std::string& commandsFile = options.commandsFile;
+  const std::string& rendererText = options.renderer;
+  const double clockStart = options.clockStart.value_or(platform::VirtualBackend::kDefaultClockStart);
+  platform::DisplayOptions display;
+  display.reduceFlashing = options.reduceFlashing;
+  platform::WindowOptions window;
+  window.fullscreen = options.fullscreen;
+  window.scale = options.scale;
+  window.squarePixels = options.squarePixels;
+  window.verbose = options.verbose;
+  window.testGamepad = options.testGamepad;
+  window.logLayout = options.logLayout;
+  const std::string& lookText = options.look;
 
   if (headless && outputClosed) {
     std::cerr << "flightsim: standard output is closed: the answers cannot be written\n";

@@ -20,6 +20,7 @@ METAINFO = "usr/share/metainfo/example.quernlok.FlightSimulator.metainfo.xml"
 DESKTOP = "usr/share/applications/flightsim.desktop"
 MANUAL = "usr/share/man/man6/flightsim.6.gz"
 PROGRAM = "usr/games/flightsim"
+SETTINGS_EXAMPLE = "usr/share/doc/flightsim/settings.example.ini"
 
 # A short game: the title, the menu, a mission with a turn, a climb and a burst of fire.
 HEADLESS_COMMANDS = """\
@@ -72,9 +73,10 @@ def unpacked(deb):
 
 
 def build(source_dir):
-    jobs = str(os.cpu_count() or 2)
+    jobs = str(len(os.sched_getaffinity(0)) or 2)
     if not os.path.exists(os.path.join(source_dir, "build", "play", "CMakeCache.txt")):
-        steps = [["cmake", "--preset", "play"]]
+        # CI's Release builds stop on any warning; a player's own `make run` does not.
+        steps = [["cmake", "--preset", "play", "-DCMAKE_COMPILE_WARNING_AS_ERROR=ON"]]
     else:
         steps = []
     steps += [["cmake", "--build", "--preset", "play", "-j", jobs], ["cpack", "--preset", "package"]]
@@ -132,7 +134,7 @@ def headless_run(program, folder):
         return result.returncode, result.stdout, picture.read()
 
 
-def check_unpacked(deb, root, flightsim, version):
+def check_unpacked(deb, root, flightsim, version, source_dir):
     program = os.path.join(root, PROGRAM)
     if not os.access(program, os.X_OK):
         fail(f"the package has no program at /{PROGRAM}")
@@ -145,6 +147,14 @@ def check_unpacked(deb, root, flightsim, version):
     for library in ("libc6", "libsdl2-2.0-0", "libpng16-16", "libstdc++6"):
         if not re.search(rf"(^|, ){re.escape(library)}( |,|$)", depends.strip()):
             fail(f"Depends lacks {library}: {depends}")
+    # The README sends players to the example settings installed with the documentation.
+    example = os.path.join(root, SETTINGS_EXAMPLE)
+    if not os.path.isfile(example):
+        fail(f"the package has no /{SETTINGS_EXAMPLE}")
+    with open(example, "rb") as packaged_example, \
+            open(os.path.join(source_dir, "hosts", "window", "settings.example.ini"), "rb") as source_example:
+        if packaged_example.read() != source_example.read():
+            fail(f"/{SETTINGS_EXAMPLE} differs from hosts/window/settings.example.ini")
 
     packaged_version = run([program, "--version"])
     built_version = run([flightsim, "--version"])
@@ -214,7 +224,7 @@ def main():
         elif check == "manual":
             check_manual(deb, root)
         elif check == "unpacked":
-            check_unpacked(deb, root, flightsim, version)
+            check_unpacked(deb, root, flightsim, version, source_dir)
         elif check == "versions":
             check_versions(deb, root, version)
         else:
