@@ -68,20 +68,45 @@
   let picturesShown = 0;
   let running = false;
 
-  // The game resumes from a message, never straight from a timer: a timer set from a timer's
-  // callback counts as nested, and the browser holds nested timers to at least 4 ms.
+  // The game resumes straight from its wait's timer, but a timer set from a timer's callback counts
+  // as nested, and the browser holds one nested five deep to 4 ms at least. So a wait shorter than
+  // that, deep in such a chain, starts its timer from a message, which begins the chain afresh;
+  // and a wait ended early (a key, the page back from a pause) resumes from a message too.
+  const NESTED_TIMER_FLOOR_MS = 4, SAFE_TIMER_DEPTH = 3;
+  let timerDepth = 0;     // how deep in timers set from timers the game runs now (0: from a message or an event)
   let waking = false;
   const resumeChannel = new MessageChannel();
-  resumeChannel.port1.onmessage = () => {
-    waking = false;
-    const resume = waiter;
+  function resume() {
+    const resumed = waiter;
     waiter = null;
-    if (resume) resume();
+    if (resumed) resumed();
+  }
+  function startTimer(ms, depth) {
+    waitTimer = setTimeout(() => {
+      waitTimer = 0;
+      if (waking) return;
+      timerDepth = depth;
+      try {
+        resume();
+      } finally {
+        timerDepth = 0;
+      }
+    }, Math.ceil(ms));
+  }
+  resumeChannel.port1.onmessage = ({ data }) => {
+    if (data > 0) {
+      // A short wait's timer, started here at the top of a chain (unless a key came meanwhile).
+      if (waiter && !waking) startTimer(data, 1);
+      return;
+    }
+    waking = false;
+    resume();
   };
   function wake() {
     if (!waiter || waking) return;
     waking = true;
     clearTimeout(waitTimer);
+    waitTimer = 0;
     resumeChannel.port2.postMessage(0);
   }
   const wakeSoon = () => Promise.resolve().then(wake);
@@ -321,7 +346,8 @@
       waiter = resume;
       // Whole milliseconds, never early: a timer cut short would come back for a sliver and
       // then be held to the browser's 4 ms floor for nested timers.
-      if (ms > 0) waitTimer = setTimeout(wake, Math.ceil(ms));
+      if (ms > 0 && (ms >= NESTED_TIMER_FLOOR_MS || timerDepth < SAFE_TIMER_DEPTH)) startTimer(ms, timerDepth + 1);
+      else if (ms > 0) resumeChannel.port2.postMessage(ms);
       else if (ms === 0) wake();
     },
     // `attributes`: one byte a pixel, its low 4 bits the colour; `colours`: the 16 colours, red,

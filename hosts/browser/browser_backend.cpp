@@ -62,6 +62,13 @@ namespace {
 constexpr double kLongestRunMs = 1000.0 / 60.0;
 // The page hears of the scene and the screen's text this often at most.
 constexpr double kTellPageEveryMs = 100.0;
+// Modelled time runs ahead of real time while the game draws and counts; it is waited off, once
+// there is enough of it to notice (as the window does), before anything the player can tell: a
+// picture shown, a poll of the keys, a reading of the clock.
+constexpr double kSleepThreshold = 0.004;
+// Between those the page's clock is read only at every few pieces of drawing (each read crosses
+// into the page's script), to give the page its turn after a long run.
+constexpr int kTimeAdvancesBetweenClockReads = 8;
 }  // namespace
 
 BrowserBackend::BrowserBackend()
@@ -74,18 +81,24 @@ BrowserBackend::BrowserBackend()
 
 BrowserBackend::~BrowserBackend() { flightsim_page_detach(); }
 
-double BrowserBackend::RealElapsed() const { return RealElapsedAt(emscripten_get_now()); }
+double BrowserBackend::RealElapsed() { return RealElapsedAt(ReadClockMs()); }
+
+double BrowserBackend::ReadClockMs() {
+  lastClockMs_ = emscripten_get_now();
+  return lastClockMs_;
+}
 
 double BrowserBackend::RealElapsedAt(double nowMs) const { return (nowMs - startMs_ - pausedMs_) / 1000.0; }
 
-double BrowserBackend::TrueTimeOfDay(const Platform&) {
+double BrowserBackend::TrueTimeOfDay(const Platform& platform) {
+  CatchUp(platform.now());
   // The time of day read once at the start, moved on by the page's monotonic time: the clock
   // stands still while the game is paused, as the rest of the machine does.
   return std::fmod(timeOfDayAtStart_ + RealElapsed(), kSecondsPerDay);
 }
 
-HeldControls::Nanoseconds BrowserBackend::NowNs() const {
-  return static_cast<HeldControls::Nanoseconds>(emscripten_get_now() * 1e6);
+HeldControls::Nanoseconds BrowserBackend::NowNs() {
+  return static_cast<HeldControls::Nanoseconds>(ReadClockMs() * 1e6);
 }
 
 void BrowserBackend::Press(std::int64_t control, bool keyboard, std::string key) {
@@ -131,7 +144,7 @@ void BrowserBackend::TakeKeys(Platform& platform) {
 
 void BrowserBackend::TellPage(Platform& platform) {
   if (!reporter_) return;
-  const double nowMs = emscripten_get_now();
+  const double nowMs = ReadClockMs();
   if (nowMs - toldPageAtMs_ < kTellPageEveryMs && toldTyping_ == platform.typingLine()) return;
   toldPageAtMs_ = nowMs;
   std::string scene = reporter_().scene;
@@ -151,9 +164,10 @@ void BrowserBackend::TellPage(Platform& platform) {
   flightsim_page_screen(toldScene_.c_str(), toldTyping_ ? 1 : 0, toldText_.c_str());
 }
 
-void BrowserBackend::Wait(double seconds) {
+double BrowserBackend::Wait(double seconds) {
   flightsim_page_wait(seconds < 0 ? -1.0 : seconds * 1000.0);
-  lastYieldMs_ = emscripten_get_now();
+  lastYieldMs_ = ReadClockMs();
+  return lastYieldMs_;
 }
 
 void BrowserBackend::HoldWhilePaused() {
@@ -162,12 +176,24 @@ void BrowserBackend::HoldWhilePaused() {
   keyboard_.FocusLost();
   heldKeys_.clear();
   controls_.StopAll();
-  const double pausedAt = emscripten_get_now();
-  while (flightsim_page_paused()) Wait(-1.0);
-  pausedMs_ += emscripten_get_now() - pausedAt;
+  const double pausedAt = ReadClockMs();
+  double resumedAt = pausedAt;
+  while (flightsim_page_paused()) resumedAt = Wait(-1.0);
+  pausedMs_ += resumedAt - pausedAt;
+}
+
+void BrowserBackend::CatchUp(double modelledNow) {
+  double ahead = modelledNow - RealElapsed();
+  if (ahead < kSleepThreshold) return;
+  while (ahead > 0.0005) {
+    Wait(ahead);
+    HoldWhilePaused();
+    ahead = modelledNow - RealElapsedAt(lastClockMs_);
+  }
 }
 
 void BrowserBackend::OnPoll(Platform& platform) {
+  CatchUp(platform.now());
   // The page's "Reduce flashing" switch acts at once; setting the same option again does nothing.
   platform.SetDisplayOptions(DisplayOptions{.reduceFlashing = flightsim_page_reduce_flashing() != 0});
   if (platform.typingLine() != typing_) {
@@ -191,38 +217,28 @@ void BrowserBackend::OnPoll(Platform& platform) {
     for (const auto repeatAt : {keyboard_.NextRepeatAt(), controls_.NextRepeatAt()}) {
       if (repeatAt) until = std::min(until, std::max(0.0, static_cast<double>(*repeatAt - NowNs()) * 1e-9));
     }
-    if (until > 0.0 || emscripten_get_now() - lastYieldMs_ >= kLongestRunMs) {
+    if (until > 0.0 || ReadClockMs() - lastYieldMs_ >= kLongestRunMs) {
       Wait(until);
       HoldWhilePaused();
       TakeKeys(platform);
     }
-  } else if (emscripten_get_now() - lastYieldMs_ >= kLongestRunMs) {
+  } else if (ReadClockMs() - lastYieldMs_ >= kLongestRunMs) {
     Wait(0.0);
   }
   platform.CatchUpTo(RealElapsed());
 }
 
-void BrowserBackend::OnTimeAdvanced(Platform& platform) {
+void BrowserBackend::OnTimeAdvanced(Platform&) {
   pollPace_.NoteWork();
-  // Modelled time runs ahead of real time while the game draws and counts; wait it off once
-  // there is enough of it to notice, as the window does.
-  constexpr double kSleepThreshold = 0.004;
-  // Called at every piece of drawing: the page's clock is read once (each read crosses into the
-  // page's script).
-  const double nowMs = emscripten_get_now();
-  double ahead = platform.now() - RealElapsedAt(nowMs);
-  if (ahead < kSleepThreshold) {
-    if (nowMs - lastYieldMs_ >= kLongestRunMs) Wait(0.0);
-    return;
-  }
-  while (ahead > 0.0005) {
-    Wait(ahead);
-    HoldWhilePaused();
-    ahead = platform.now() - RealElapsed();
-  }
+  // The time the game runs ahead is waited off at the next thing the player can tell (see
+  // CatchUp), not here: a screen shake's port writes would otherwise wait a few times a picture.
+  if (++timeAdvancesSinceClockRead_ < kTimeAdvancesBetweenClockReads) return;
+  timeAdvancesSinceClockRead_ = 0;
+  if (ReadClockMs() - lastYieldMs_ >= kLongestRunMs) Wait(0.0);
 }
 
-void BrowserBackend::Show(const ShownPicture& picture, double) {
+void BrowserBackend::Show(const ShownPicture& picture, double now) {
+  CatchUp(now);
   pollPace_.NoteWork();
   ComposeShownPicture(picture, shownAttributes_);
   // The page looks each pixel's colour up itself (on the GPU, or in its drawing worker): it takes

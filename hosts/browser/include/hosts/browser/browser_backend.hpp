@@ -43,18 +43,24 @@ class BrowserBackend : public Backend {
 
  private:
   // Seconds of play since the start: the page's monotonic time less the time spent paused.
-  double RealElapsed() const;
+  double RealElapsed();
   double RealElapsedAt(double nowMs) const;
+  // The page's monotonic clock in milliseconds, kept as the last reading.
+  double ReadClockMs();
   // Moves the keys the page has handed over into the game's buffer.
   void TakeKeys(Platform& platform);
   // Gives the browser the next `seconds` (at most); a key from the page ends the wait early.
-  void Wait(double seconds);
+  // Returns the page's clock when the game resumes.
+  double Wait(double seconds);
+  // Waits until the real clock is within a sliver of `modelledNow` (seconds of play), when it is
+  // far enough behind to notice.
+  void CatchUp(double modelledNow);
   // While the page is hidden or has lost focus the game stands still.
   void HoldWhilePaused();
 
   // Tells the page the scene, whether a line is typed, and the screen's text, when they change.
   void TellPage(Platform& platform);
-  HeldControls::Nanoseconds NowNs() const;
+  HeldControls::Nanoseconds NowNs();
 
   std::deque<std::string> pending_;
   Typematic keyboard_;
@@ -68,6 +74,8 @@ class BrowserBackend : public Backend {
   double startMs_ = 0.0;
   double pausedMs_ = 0.0;
   double lastYieldMs_ = 0.0;
+  double lastClockMs_ = 0.0;
+  int timeAdvancesSinceClockRead_ = 0;
   double timeOfDayAtStart_ = 0.0;
   bool typing_ = false;
   bool toldTyping_ = false;
