@@ -12,10 +12,10 @@
 #include "hosts/common/bindings.hpp"
 #include "hosts/common/gamepad.hpp"
 #include "hosts/common/held_controls.hpp"
+#include "hosts/common/poll_pace.hpp"
 #include "hosts/window/test_gamepad.hpp"
 #include "hosts/window/window_state.hpp"
 #include "platform/platform.hpp"
-#include "platform/poll_pace.hpp"
 #include "platform/typematic.hpp"
 
 struct SDL_KeyboardEvent;
@@ -97,7 +97,7 @@ class Window : public Backend {
   bool focused_ = true;
   bool minimised_ = false;
   bool closeAsked_ = false;
-  platform::PollPace pollPace_;
+  hosts::common::PollPace pollPace_;
   Typematic typematic_;
   GamepadMapper gamepad_;
   // The gamepad's held controls all repeat, taking turns; the keyboard keeps the typematic.
