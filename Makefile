@@ -14,7 +14,7 @@ PLAY_PACKAGES = g++ make cmake pkg-config libsdl2-dev libpng-dev nlohmann-json3-
 
 # Everything: the game, the tests, the benchmarks, the tools, and the package checks.
 PACKAGES = $(PLAY_PACKAGES) build-essential \
-           libgtest-dev libgmock-dev libbenchmark-dev libsdl2-gfx-dev xvfb xauth xdotool x11-utils imagemagick \
+           libgtest-dev libgmock-dev libbenchmark-dev libsdl2-gfx-dev xvfb xauth xdotool x11-utils imagemagick openbox \
            clang libclang-rt-14-dev valgrind python3 python3-numpy python3-pil \
            dpkg-dev file lintian appstream desktop-file-utils man-db groff-base chromium
 

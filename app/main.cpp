@@ -151,6 +151,11 @@ int main(int argc, char** argv) {
   app.add_flag("--fullscreen", window.fullscreen, "Start in fullscreen (Alt+Enter toggles)");
   app.add_option("--scale", window.scale, "Open the window at N x 640 x 480")->check(CLI::Range(1, 16));
   app.add_flag("--square-pixels", window.squarePixels, "Show the 640 x 350 picture without the 4:3 correction");
+  std::string lookText;
+  app.add_option("--look", lookText,
+                 "How the picture looks: sharp, or scanlines (a monitor's dark lines, at 700 rows and more)")
+      ->type_name("sharp|scanlines")
+      ->check(CLI::IsMember({"sharp", "scanlines"}));
   std::string rendererText;
   app.add_option("--renderer", rendererText,
                  "How the picture reaches the screen: auto (accelerated only where a real GPU is behind it), "
@@ -162,6 +167,8 @@ int main(int argc, char** argv) {
   // Only in a test build, for the window tests, and left out of --help: a virtual gamepad played
   // through a named pipe. The player's program has exactly the options --help lists.
   app.add_option("--test-gamepad", window.testGamepad)->group("");
+  // Also for the window tests alone: each shown picture's layout size beside the window's size.
+  app.add_flag("--test-layout-log", window.logLayout)->group("");
 #endif
 
   const window_support::Environment environment = window_support::ProcessEnvironment();
@@ -248,6 +255,9 @@ int main(int argc, char** argv) {
     window.repeat = {settings.repeatDelay, settings.repeatRate};
     window.keys = choices.keys;
     window.pad = choices.pad;
+    const bool scanlines =
+        lookText.empty() ? settings.look == window_support::LookSetting::kScanlines : lookText == "scanlines";
+    window.look = scanlines ? platform::Look::kScanlines : platform::Look::kSharp;
     window_support::RendererSetting rendererSetting = settings.renderer;
     if (rendererText == "software") rendererSetting = window_support::RendererSetting::kSoftware;
     if (rendererText == "accelerated") rendererSetting = window_support::RendererSetting::kAccelerated;

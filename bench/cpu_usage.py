@@ -2,8 +2,10 @@
 """What the game costs the machine while it runs, in a real window under Xvfb (SDL's software
 renderer unless --renderer says otherwise): processor time on the title, in the menu and in a
 mission with no keys pressed, at 640 x 480, the default 1280 x 960 and 2560 x 1920, the X server's
-own processor time over the same stretches, the time from launch to the first picture, and the
-peak memory. Every figure of the build measured is judged against its target.
+own processor time over the same stretches, the time from launch to the first picture, the peak
+memory, and how often the game wakes while it waits on the menu and while it is paused by losing the
+focus (with how soon a signal still ends it). Every figure of the build measured is judged against
+its target.
 
 With --before OTHER, a second build is measured the same way on the same X server, its runs and
 launches interleaved with the first's (before, after; then after, before in the next round), so
@@ -14,24 +16,30 @@ after each stretch, divided by the stretch's wall-clock length; the same for the
 Start-up is the time from just before the process is started to the first time the window is
 mapped and shows a pixel that is not black (the window is black until the game's first picture),
 polled through Xlib every few milliseconds. Peak memory is VmHWM from /proc/PID/status at the end
-of the run.
+of the run. Wakeups are the voluntary and involuntary context switches of every thread, from
+/proc/PID/task/*/status, counted over the stretch and divided by its length; no key is held and no
+gamepad is connected.
 
 Usage: cpu_usage.py FLIGHTSIM [--before FLIGHTSIM] [--seconds 20] [--rounds 1] [--launches 5]
+                    [--wakeup-seconds 10] [--look sharp|scanlines]
                     [--renderer software|opengl|none] [--sizes 640x480,1280x960,2560x1920] [--env NAME=VALUE]...
 Each judged figure is printed as a RESULT line in the form bench/run.sh collects."""
 import argparse
 import ctypes
 import ctypes.util
 import os
+import signal
 import statistics
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
-from xwindow import TITLE, Display, Game  # noqa: E402
+from xwindow import TITLE, Display, Game, other_client_takes_focus  # noqa: E402
 
 STARTUP_TARGET_SECONDS = 0.200
+WAKEUPS_TARGET = 1.0  # a second, on the menu and while paused
+SIGNAL_END_TARGET_SECONDS = 0.1
 SCREEN = "2600x2000x24"  # room for the 2560 x 1920 window
 # Each window size: its options and the targets of its figures (processor time in % of a core,
 # peak memory in MB). The menu is held to the mission's target: it draws less.
@@ -224,6 +232,52 @@ def measure_window(display, flightsim, args, label, seconds, shots, renderer):
     return figures, (peak_kb / 1024.0 if peak_kb is not None else None)
 
 
+def context_switches(pid):
+    """Every thread's voluntary and involuntary context switches so far: each is a wakeup."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                total += sum(int(line.split()[1]) for line in f
+                             if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")))
+        except FileNotFoundError:  # a thread that ended meanwhile
+            pass
+    return total
+
+
+def wakeups_a_second(pid, seconds):
+    before, start = context_switches(pid), time.perf_counter()
+    time.sleep(seconds)
+    return (context_switches(pid) - before) / (time.perf_counter() - start)
+
+
+def measure_wakeups(display, flightsim, seconds, renderer):
+    """Wakeups a second on the menu and paused by the focus's loss, and the seconds a SIGTERM then
+    takes to end the game."""
+    game = Game(display, flightsim, renderer=None if renderer == "none" else renderer)
+    other = None
+    try:
+        time.sleep(1.0)
+        game.keys("space")  # ends the title
+        time.sleep(SETTLE_SECONDS)
+        menu = wakeups_a_second(game.proc.pid, seconds)
+        other = other_client_takes_focus(display)
+        time.sleep(SETTLE_SECONDS)
+        if "(paused)" not in game.title():
+            raise RuntimeError("the game did not pause when the focus went: " + game.title())
+        paused = wakeups_a_second(game.proc.pid, seconds)
+        game.signal(signal.SIGTERM)
+        status, ended = game.wait_exit(timeout=5)
+    finally:
+        if other:
+            other.kill()
+            other.wait()
+        if game.proc.poll() is None:
+            game.close()
+            game.wait_exit(timeout=5)
+    return menu, paused, ended if status == 0 else None
+
+
 STATE_NAMES = {"title": "title", "menu": "menu", "mission": "mission, no keys"}
 
 
@@ -234,9 +288,13 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0, help="length of each measured stretch")
     parser.add_argument("--rounds", type=int, default=1, help="runs of each build at each size; the worst counts")
     parser.add_argument("--launches", type=int, default=5, help="launches of each build timed for the start-up")
+    parser.add_argument("--wakeup-seconds", type=float, default=10.0,
+                        help="length of each stretch whose wakeups are counted (0: none counted)")
     parser.add_argument("--renderer", default="software", help="SDL_RENDER_DRIVER for the game (software, opengl), or none to leave it unset as a player does")
     parser.add_argument("--sizes", default=",".join(SIZES), help="window sizes measured, of " + ", ".join(SIZES))
     parser.add_argument("--shots", default=None, help="folder for the screenshots taken after each stretch")
+    parser.add_argument("--look", default=None, choices=["sharp", "scanlines"],
+                        help="the look asked of every run (--look); none asked when not given")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="an extra environment variable for flightsim, to try a setting (repeatable)")
     options = parser.parse_args()
@@ -274,9 +332,28 @@ def main():
                               f"{worst * 1e3:.0f} ms", "< 200 ms", worst / STARTUP_TARGET_SECONDS,
                               worst < STARTUP_TARGET_SECONDS)
 
+        if options.wakeup_seconds > 0:
+            for name in builds:
+                menu, paused, ended = measure_wakeups(display, builds[name], options.wakeup_seconds, options.renderer)
+                print(f"wakeups ({name}): {menu:.2f} a second on the menu, {paused:.2f} paused; SIGTERM then ends it in "
+                      + (f"{ended * 1e3:.0f} ms" if ended is not None else "no orderly end"))
+                if name != "after":
+                    continue
+                for state, figure in (("menu", menu), ("paused by the focus's loss", paused)):
+                    all_met &= result(f"wakeups, {state}, 1280x960, {options.wakeup_seconds:.0f} s, every thread",
+                                      f"{figure:.2f} /s", f"<= {WAKEUPS_TARGET:g} /s", figure / WAKEUPS_TARGET,
+                                      figure <= WAKEUPS_TARGET)
+                ended_text = f"{ended * 1e3:.0f} ms" if ended is not None else "none"
+                all_met &= result("SIGTERM while paused, to the orderly end", ended_text,
+                                  f"< {SIGNAL_END_TARGET_SECONDS * 1e3:.0f} ms",
+                                  (ended if ended is not None else 1.0) / SIGNAL_END_TARGET_SECONDS,
+                                  ended is not None and ended < SIGNAL_END_TARGET_SECONDS)
+
         table = []
         for size in sizes:
             args, targets = SIZES[size]
+            if options.look:
+                args = [*args, "--look", options.look]
             runs = {name: [] for name in builds}
             for round_number in range(options.rounds):
                 order = list(builds) if round_number % 2 == 0 else list(reversed(builds))

@@ -105,6 +105,17 @@ const SettingRule kSettingRules[] = {
        return ReadBool("reduce_flashing", value, settings.reduceFlashing);
      },
      [](const Settings& settings) { return std::string(settings.reduceFlashing ? "true" : "false"); }},
+    {"look",
+     [](std::string_view value, Settings& settings) -> Problem {
+       if (value == "sharp" || value == "scanlines") {
+         settings.look = value == "sharp" ? LookSetting::kSharp : LookSetting::kScanlines;
+         return std::nullopt;
+       }
+       return "look = '" + std::string(value) + "' is not sharp or scanlines";
+     },
+     [](const Settings& settings) {
+       return std::string(settings.look == LookSetting::kSharp ? "sharp" : "scanlines");
+     }},
 };
 
 const SettingRule* FindRule(std::string_view name) {

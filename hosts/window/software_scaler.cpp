@@ -237,6 +237,13 @@ SoftwareScaler::Sample SoftwareScaler::SampleAt(int d, int up, int size) {
   return {first, std::min(first + 1, up - 1), static_cast<unsigned>(at & 255)};
 }
 
+int SoftwareScaler::PictureRowAt(int y, int height) {
+  // The same mapping Prepare makes for the rows it draws.
+  const int factorY = std::max(1, (height + kScreenHeight - 1) / kScreenHeight);
+  const Sample down = SampleAt(y, kScreenHeight * factorY, height);
+  return (down.weight < 128 ? down.first : down.second) / factorY;
+}
+
 const std::vector<SoftwareScaler::Band>& SoftwareScaler::Draw(const std::uint8_t* attributes,
                                                               const ColourTable& colours, std::uint8_t* out, int pitch,
                                                               int width, int height) {

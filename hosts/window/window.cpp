@@ -1,7 +1,6 @@
 #include "hosts/window/window.hpp"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <png.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,7 +20,9 @@
 #include "hosts/window/input_names.hpp"
 #include "hosts/window/screenshot.hpp"
 #include "hosts/window/software_scaler.hpp"
+#include "hosts/window/stop_wakeup.hpp"
 #include "hosts/window/window_fit.hpp"
+#include "hosts/window/x11_window.hpp"
 #include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
@@ -41,6 +43,9 @@ struct Window::Sdl {
   SDL_Surface* drawnSurface = nullptr;  // the window surface the scaler last drew into
   SDL_Surface* argbSurface = nullptr;   // only for a window whose format the scaler cannot draw
   SoftwareScaler scaler;
+  Scanlines scanlines;
+  std::optional<bool> scanlinesShown;  // on the last picture drawn, with the scanlines look
+  std::vector<SDL_FRect> scanlineRects;
   std::vector<SDL_Rect> sentRows;
   // Fullscreen asked of a window manager that may not be there: when the window has not taken
   // the display's size a while after the request, it is made that size by hand instead.
@@ -48,11 +53,13 @@ struct Window::Sdl {
   bool fullscreenPending = false;  // asked, and the window's true size not yet seen to follow
   bool fullscreenByHand = false;
   SDL_Rect windowedBounds{};
-  // XGetGeometry, looked up in the X library SDL has loaded: the window's true size, which SDL's
-  // own idea of it may not be (it takes a fullscreen request as done).
-  using GetGeometry = int (*)(Display*, ::Window, ::Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
-  void* x11 = nullptr;
-  GetGeometry getGeometry = nullptr;
+  // The window neither maximised nor fullscreen, as last seen: what a maximised window goes back to.
+  SDL_Rect normalBounds{};
+  // Until when the window's size may still be changing (a fullscreen toggle, a resize).
+  std::chrono::steady_clock::time_point sizeSettlesBy{};
+  // The window's true size (SDL's own idea of it may not be: it takes a fullscreen request as done)
+  // and its frame.
+  std::unique_ptr<X11Window> x11;
   std::vector<SDL_GameController*> gamepads;
   // The pointer is hidden over the picture in fullscreen, and in a window once it rests.
   std::chrono::steady_clock::time_point pointerMovedAt{};
@@ -172,6 +179,7 @@ Window::Window(const WindowOptions& options)
   // 100 ms at start, some 90 MB of memory, and more processor time than the drawing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("cannot start SDL");
+  stopWakeup_ = std::make_unique<StopWakeup>();
   // With the display it was given out of reach, SDL falls back to a driver that shows nothing, and
   // the game would run unseen, which looks like a hang. Only a driver asked for by name may be one.
   if (const char* driver = SDL_GetCurrentVideoDriver();
@@ -192,9 +200,6 @@ Window::Window(const WindowOptions& options)
   int width = 0, height = 0;
   PlaceWindow(width, height);
   SetIcon(sdl_->window);
-  if (options_.fullscreen) {
-    SDL_SetWindowFullscreen(sdl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  }
   if (options_.accelerated) {
     sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, 0);
     if (!sdl_->renderer) {
@@ -210,18 +215,14 @@ Window::Window(const WindowOptions& options)
   if (options_.verbose && sdl_->renderer && !sdl_->software) {
     std::cerr << "flightsim: SDL's renderer: " << info.name << '\n';
   }
-  SDL_SysWMinfo wm;
-  SDL_VERSION(&wm.version);
-  if (SDL_GetWindowWMInfo(sdl_->window, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11) {
-    sdl_->x11 = SDL_LoadObject("libX11.so.6");
-    if (sdl_->x11) {
-      sdl_->getGeometry = reinterpret_cast<Sdl::GetGeometry>(SDL_LoadFunction(sdl_->x11, "XGetGeometry"));
-    }
-  }
   {
     const SDL_Point largest = LargestWindow(sdl_->window, sdl_->renderer);
     SDL_SetWindowMaximumSize(sdl_->window, largest.x, largest.y);
   }
+  // Shown once its renderer is there: an accelerated renderer may make the window anew.
+  SDL_ShowWindow(sdl_->window);
+  if (options_.remembered && options_.remembered->maximised) SDL_MaximizeWindow(sdl_->window);
+  if (options_.fullscreen) SDL_SetWindowFullscreen(sdl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (sdl_->software) {
     // A renderer would only copy our pixels into the window's surface once more and convert
     // their format on the way; the picture is drawn into that surface itself.
@@ -250,17 +251,17 @@ Window::Window(const WindowOptions& options)
 }
 
 // Opens the window: where the last run left it (kept on this screen), or the largest 4:3 size
-// that fits the usable area with its frame, centred; never off the screen.
+// that fits the usable area with its frame, centred; never off the screen, frame and all.
 void Window::PlaceWindow(int& width, int& height) {
   SDL_Rect usableArea{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usableArea) != 0 || usableArea.w <= 0 || usableArea.h <= 0) {
     if (SDL_GetDisplayBounds(0, &usableArea) != 0) usableArea = {0, 0, kDefaultWidth, kDefaultHeight};
   }
   const window_support::Rect usable{usableArea.x, usableArea.y, usableArea.w, usableArea.h};
-  auto place = [&](const window_support::FrameBorders& frame, bool tell) {
+  const auto& remembered = options_.remembered;
+  auto place = [&](const window_support::FrameBorders& frame) {
     const window_support::WindowPlacement first = window_support::PlaceFirstWindow(usable, frame, options_.scale);
-    if (tell && first.note) std::cerr << "flightsim: " << *first.note << '\n';
-    const auto& remembered = options_.remembered;
+    if (first.note) std::cerr << "flightsim: " << *first.note << '\n';
     if (!remembered || !remembered->width || !remembered->height) return first.inner;
     window_support::Rect inner{first.inner.x, first.inner.y, *remembered->width, *remembered->height};
     if (remembered->x && remembered->y) {
@@ -272,54 +273,91 @@ void Window::PlaceWindow(int& width, int& height) {
     }
     return window_support::KeepOnScreen(inner, usable, frame);
   };
-  window_support::Rect inner = place({}, true);
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  sdl_->window = SDL_CreateWindow(kTitle, inner.x, inner.y, inner.width, inner.height, flags);
-  if (!sdl_->window) Fail("cannot open the window");
-  // A window manager's frame is known only once the window is there: placed again within it.
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(sdl_->window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) {
-    const window_support::Rect framed = place({left, right, top, bottom}, false);
-    if (!(framed == inner)) {
-      inner = framed;
-      SDL_SetWindowSize(sdl_->window, inner.width, inner.height);
-      SDL_SetWindowPosition(sdl_->window, inner.x, inner.y);
-    }
+  // Made hidden: a window manager tells its frame before the window is shown, and the window is
+  // sized and placed within it first.
+  // Made for OpenGL when the accelerated renderer is asked for, so SDL need not make it anew
+  // (a new X window) for the renderer.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
+                       (options_.accelerated ? static_cast<Uint32>(SDL_WINDOW_OPENGL) : 0u);
+  sdl_->window = SDL_CreateWindow(kTitle, usable.x, usable.y, kDefaultWidth, kDefaultHeight, flags);
+  if (!sdl_->window && options_.accelerated) {
+    // No OpenGL to be had: the renderer will say so and fall back to software.
+    sdl_->window = SDL_CreateWindow(kTitle, usable.x, usable.y, kDefaultWidth, kDefaultHeight,
+                                    flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
   }
+  if (!sdl_->window) Fail("cannot open the window");
+  SDL_SetWindowMinimumSize(sdl_->window, window_support::kLeastWindowWidth, window_support::kLeastWindowHeight);
+  sdl_->x11 = std::make_unique<X11Window>(sdl_->window);
+  window_support::FrameBorders frame{};
+  if (sdl_->x11->WindowManagerRuns()) {
+    sdl_->x11->RequestFrameExtents();
+    // A window manager answers in a few milliseconds; one that has not answered by then is taken
+    // to put no frame around the window.
+    constexpr auto kFrameAnswered = std::chrono::milliseconds(500);
+    const auto deadline = std::chrono::steady_clock::now() + kFrameAnswered;
+    std::optional<window_support::FrameBorders> extents = sdl_->x11->FrameExtents();
+    while (!extents && std::chrono::steady_clock::now() < deadline) {
+      SDL_Delay(2);
+      extents = sdl_->x11->FrameExtents();
+    }
+    if (extents) frame = *extents;
+  }
+  const window_support::Rect inner = place(frame);
+  SDL_SetWindowSize(sdl_->window, inner.width, inner.height);
+  // The window manager puts the frame's corner where the window asks to be; SDL takes off the part
+  // of the frame it already knows of.
+  int knownTop = 0, knownLeft = 0, knownBottom = 0, knownRight = 0;
+  if (SDL_GetWindowBordersSize(sdl_->window, &knownTop, &knownLeft, &knownBottom, &knownRight) != 0) {
+    knownTop = knownLeft = 0;
+  }
+  SDL_SetWindowPosition(sdl_->window, inner.x - frame.left + knownLeft, inner.y - frame.top + knownTop);
+  sdl_->normalBounds = {inner.x, inner.y, inner.width, inner.height};
   width = inner.width;
   height = inner.height;
-  if (options_.remembered && options_.remembered->fullscreen) options_.fullscreen = true;
+  if (remembered && remembered->fullscreen) options_.fullscreen = true;
 }
 
 window_support::WindowState Window::StateToRemember() const {
   window_support::WindowState state;
-  const bool full = sdl_->fullscreenByHand || (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_Rect bounds{};
-  if (full) {
-    bounds = sdl_->windowedBounds;
-  } else {
-    SDL_GetWindowPosition(sdl_->window, &bounds.x, &bounds.y);
-    SDL_GetWindowSize(sdl_->window, &bounds.w, &bounds.h);
-  }
+  const Uint32 flags = SDL_GetWindowFlags(sdl_->window);
+  const bool full = sdl_->fullscreenByHand || (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  const bool maximised = !full && (flags & SDL_WINDOW_MAXIMIZED) != 0;
+  // Maximised or fullscreen, the size kept is the one the window goes back to.
+  const SDL_Rect bounds = full ? sdl_->windowedBounds : maximised ? sdl_->normalBounds : WindowedBounds();
   if (bounds.w > 0 && bounds.h > 0) {
-    state.width = bounds.w;
-    state.height = bounds.h;
+    state.width = std::max(bounds.w, window_support::kLeastWindowWidth);
+    state.height = std::max(bounds.h, window_support::kLeastWindowHeight);
     state.x = bounds.x;
     state.y = bounds.y;
   }
   state.fullscreen = full;
+  state.maximised = maximised;
   return state;
 }
 
+// The windowed window's place and size: the size as the X server has it, where SDL's idea of it
+// may lag behind a fullscreen request just taken back.
+SDL_Rect Window::WindowedBounds() const {
+  SDL_Rect bounds{};
+  SDL_GetWindowPosition(sdl_->window, &bounds.x, &bounds.y);
+  SDL_GetWindowSize(sdl_->window, &bounds.w, &bounds.h);
+  if (const auto size = sdl_->x11->TrueSize()) {
+    bounds.w = size->width;
+    bounds.h = size->height;
+  }
+  return bounds;
+}
+
 Window::~Window() {
+  stopWakeup_.reset();
   testGamepad_.reset();
   for (SDL_GameController* pad : sdl_->gamepads) SDL_GameControllerClose(pad);
   if (sdl_->argbSurface) SDL_FreeSurface(sdl_->argbSurface);
   if (sdl_->upscaled) SDL_DestroyTexture(sdl_->upscaled);
   if (sdl_->picture) SDL_DestroyTexture(sdl_->picture);
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
+  sdl_->x11.reset();
   if (sdl_->window) SDL_DestroyWindow(sdl_->window);
-  if (sdl_->x11) SDL_UnloadObject(sdl_->x11);
   SDL_Quit();
 }
 
@@ -328,6 +366,11 @@ double Window::RealElapsed() const {
 }
 
 double Window::TrueTimeOfDay(const Platform&) {
+  clockReadSincePoll_ = true;
+  return TimeOfDayNow();
+}
+
+double Window::TimeOfDayNow() const {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
@@ -447,10 +490,16 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
     testGamepad_->Play();
     timeoutSeconds = std::min(timeoutSeconds, 0.01);
   }
-  int timeoutMs = static_cast<int>(std::ceil(std::max(0.0, timeoutSeconds) * 1000.0));
-  // The wait is cut into short slices so a signal is noticed promptly.
-  timeoutMs = std::min(timeoutMs, 50);
+  // (an endless wait is cut below; the clamp keeps the conversion defined)
+  int timeoutMs = static_cast<int>(std::ceil(std::clamp(timeoutSeconds, 0.0, 3600.0) * 1000.0));
+  // A signal ends the wait at once when the stop wakeup runs; else the wait is cut into short
+  // slices so it is noticed promptly. Either way SDL looks for a plugged gamepad at least once a
+  // second.
+  constexpr int kSignalSliceMs = 50;
+  constexpr int kGamepadLookMs = 1000;
+  timeoutMs = std::min(timeoutMs, stopWakeup_ && stopWakeup_->running() ? kGamepadLookMs : kSignalSliceMs);
   bool got = timeoutMs > 0 ? SDL_WaitEventTimeout(&event, timeoutMs) != 0 : SDL_PollEvent(&event) != 0;
+  bool movedOrResized = false;
   while (got) {
     switch (event.type) {
       case SDL_QUIT:
@@ -461,7 +510,12 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
         switch (event.window.event) {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) NoteSizeChanging();
             if (!StopSignalled()) Render();
+            movedOrResized = true;
+            break;
+          case SDL_WINDOWEVENT_MOVED:
+            movedOrResized = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             focused_ = true;
@@ -521,12 +575,24 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
     }
     got = SDL_PollEvent(&event) != 0;
   }
+  if (movedOrResized) NoteNormalBounds();
   PushDueRepeats(platform);
   UpdatePointer();
   SetTitle();
   // A still picture is drawn only on events; an unanswered fullscreen request is looked after here.
   if (sdl_->fullscreenPending && !StopSignalled()) Render();
   if (StopSignalled()) platform.RequestStop();
+}
+
+void Window::NoteNormalBounds() {
+  // Looked at once the events that came together are all taken: a window manager that maximises
+  // a window says so beside the new size, in either order.
+  const Uint32 flags = SDL_GetWindowFlags(sdl_->window);
+  if (sdl_->fullscreenByHand || sdl_->fullscreenPending ||
+      (flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) {
+    return;
+  }
+  sdl_->normalBounds = WindowedBounds();
 }
 
 bool Window::Paused() const { return options_.pauseWhenUnfocused && (!focused_ || minimised_); }
@@ -575,12 +641,16 @@ void Window::OnPoll(Platform& platform) {
   WaitWhilePaused(platform);
   // Only a poll that follows a poll waits: one that follows drawing is part of a frame's work.
   const bool maySleep = pollPace_.PollMaySleep();
+  // A game that has not read the clock since its last poll waits for a key alone (the menu, the
+  // help): no clock tick can change what it does next, so the wait is for the window's events.
+  const bool keysAlone = !clockReadSincePoll_;
+  clockReadSincePoll_ = false;
   if (platform.keys().Empty() && maySleep) {
     // Nothing queued: sleep until a key, the next clock tick or the next refresh, whichever is
     // first. The game cannot tell this from a busy poll, and the processor stays idle.
     platform.ShowIfDue();
-    const double timeOfDay = TrueTimeOfDay(platform);
-    double until = NextTickTime(timeOfDay) - timeOfDay;
+    const double timeOfDay = TimeOfDayNow();
+    double until = keysAlone ? std::numeric_limits<double>::infinity() : NextTickTime(timeOfDay) - timeOfDay;
     const double refresh = platform.NextRefreshAt() - platform.now();
     until = std::min(until, std::max(0.0, refresh));
     TakeEvents(platform, until);
@@ -640,8 +710,13 @@ void Window::TakeScreenshot() {
   if (havePicture_) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     SoftwareScaler scaler;
-    scaler.Draw(shownAttributes_.data(), ArgbColours(shownPalette_), reinterpret_cast<std::uint8_t*>(pixels.data()),
-                width * 4, width, height);
+    const auto& bands = scaler.Draw(shownAttributes_.data(), ArgbColours(shownPalette_),
+                                    reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width, height);
+    // What the window shows: with its scanlines when it shows them.
+    if (sdl_->scanlinesShown.value_or(false)) {
+      Scanlines scanlines;
+      scanlines.Darken(reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width, height, bands, 0x00FFFFFFu);
+    }
     result = window_support::SaveScreenshot(pixels.data(), width, height);
   }
   sdl_->titleNote = (result.saved ? "Screenshot saved: " : "Screenshot failed: ") + result.text;
@@ -657,6 +732,7 @@ void Window::TakeScreenshot() {
 }
 
 void Window::ToggleFullscreen() {
+  NoteSizeChanging();
   if (sdl_->fullscreenByHand) {
     const SDL_Rect& back = sdl_->windowedBounds;
     sdl_->fullscreenByHand = false;
@@ -684,24 +760,23 @@ bool Window::HoldWindowSize() {
   SDL_GetWindowSize(window, &w, &h);
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   unsigned trueW = static_cast<unsigned>(w), trueH = static_cast<unsigned>(h);
+  SDL_Rect display{};
+  SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display);
   // Asked of the X server only while a fullscreen request waits for an answer: otherwise SDL's
-  // size is the true one (it follows every resize the server reports).
-  if (full && sdl_->fullscreenPending && sdl_->getGeometry) {
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    ::Window root = 0;
-    int x = 0, y = 0;
-    unsigned border = 0, depth = 0;
-    if (SDL_GetWindowWMInfo(window, &wm) == SDL_TRUE) {
-      sdl_->getGeometry(wm.info.x11.display, wm.info.x11.window, &root, &x, &y, &trueW, &trueH, &border, &depth);
+  // size is the true one (it follows every resize the server reports). SDL may take the request
+  // as done at once, or keep the windowed size until it is: the answer is the display's size.
+  bool answered = true;
+  if (full && sdl_->fullscreenPending) {
+    if (const auto size = sdl_->x11->TrueSize()) {
+      trueW = static_cast<unsigned>(size->width);
+      trueH = static_cast<unsigned>(size->height);
+      answered = size->width == display.w && size->height == display.h;
     }
   }
-  if (full && (trueW != static_cast<unsigned>(w) || trueH != static_cast<unsigned>(h))) {
+  if (full && !answered) {
     // A window manager takes some milliseconds to answer; none has answered after this long.
     constexpr auto kManagerAnswers = std::chrono::milliseconds(300);
     if (std::chrono::steady_clock::now() - sdl_->fullscreenAskedAt < kManagerAnswers) return false;
-    SDL_Rect display{};
-    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display);
     SDL_SetWindowFullscreen(window, 0);
     SDL_SetWindowBordered(window, SDL_FALSE);
     SDL_SetWindowPosition(window, display.x, display.y);
@@ -710,11 +785,17 @@ bool Window::HoldWindowSize() {
     sdl_->fullscreenPending = false;
     return false;
   }
-  if (full) sdl_->fullscreenPending = false;  // the window took the display's size
+  // The window took the display's size; SDL's idea of it follows with the server's next event.
+  if (full && (trueW != static_cast<unsigned>(w) || trueH != static_cast<unsigned>(h))) return false;
+  if (full) sdl_->fullscreenPending = false;
   const SDL_Point largest = LargestWindow(window, sdl_->renderer);
-  if (!full && (static_cast<int>(trueW) > largest.x || static_cast<int>(trueH) > largest.y)) {
-    SDL_SetWindowSize(window, std::min(static_cast<int>(trueW), largest.x),
-                      std::min(static_cast<int>(trueH), largest.y));
+  // Without a window manager nobody else holds the window within its least and largest sizes.
+  const int heldW =
+      std::clamp(static_cast<int>(trueW), std::min(window_support::kLeastWindowWidth, largest.x), largest.x);
+  const int heldH =
+      std::clamp(static_cast<int>(trueH), std::min(window_support::kLeastWindowHeight, largest.y), largest.y);
+  if (!full && (heldW != static_cast<int>(trueW) || heldH != static_cast<int>(trueH))) {
+    SDL_SetWindowSize(window, heldW, heldH);
     return false;
   }
   return true;
@@ -746,11 +827,42 @@ bool ScalerDraws(const SDL_PixelFormat& format) {
 
 void Window::Render() {
   if (!HoldWindowSize()) return;
+  // While the window's size may be changing, SDL's idea of it can trail the X server's by a
+  // picture or two: a picture laid out for it would show cut off, or in a corner. It is drawn once
+  // SDL has caught up (its size-changed event draws it).
+  const bool settling = std::chrono::steady_clock::now() < sdl_->sizeSettlesBy;
+  if (settling || options_.logLayout) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_->window, &w, &h);
+    const auto trueSize = sdl_->x11->TrueSize();
+    if (settling && trueSize && (trueSize->width != w || trueSize->height != h)) return;
+    if (options_.logLayout && trueSize) {
+      std::cerr << "flightsim: layout " << w << "x" << h << " window " << trueSize->width << "x" << trueSize->height
+                << '\n';
+    }
+  }
   if (sdl_->software) {
     RenderSoftware();
   } else {
     RenderAccelerated();
   }
+}
+
+void Window::NoteSizeChanging() {
+  // Long enough for a window manager's answer and SDL's events after it.
+  constexpr auto kSizeSettles = std::chrono::seconds(1);
+  sdl_->sizeSettlesBy = std::chrono::steady_clock::now() + kSizeSettles;
+}
+
+bool Window::ScanlinesAt(int height) {
+  if (options_.look != Look::kScanlines) return false;
+  const bool shown = Scanlines::ShownAt(height);
+  if (options_.verbose && !shown && sdl_->scanlinesShown != shown) {
+    std::cerr << "flightsim: the picture is " << height << " rows high, under the " << Scanlines::kLeastHeight
+              << " the scanlines look needs: shown sharp\n";
+  }
+  sdl_->scanlinesShown = shown;
+  return shown;
 }
 
 void Window::RenderSoftware() {
@@ -785,8 +897,13 @@ void Window::RenderSoftware() {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     auto* pixels = static_cast<std::uint8_t*>(target->pixels);
     if (direct) pixels += static_cast<std::ptrdiff_t>(dest.y) * target->pitch + dest.x * 4;
-    for (const SoftwareScaler::Band& band :
-         sdl_->scaler.Draw(shownAttributes_.data(), colours, pixels, target->pitch, dest.w, dest.h)) {
+    const std::vector<SoftwareScaler::Band>& bands =
+        sdl_->scaler.Draw(shownAttributes_.data(), colours, pixels, target->pitch, dest.w, dest.h);
+    if (ScanlinesAt(dest.h)) {
+      const SDL_PixelFormat& format = *target->format;
+      sdl_->scanlines.Darken(pixels, target->pitch, dest.w, dest.h, bands, format.Rmask | format.Gmask | format.Bmask);
+    }
+    for (const SoftwareScaler::Band& band : bands) {
       SDL_Rect rows{dest.x, dest.y + band.first, dest.w, band.count};
       if (!direct) {
         SDL_Rect from{0, band.first, dest.w, band.count};
@@ -842,6 +959,19 @@ void Window::RenderAccelerated() {
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, sdl_->upscaled, nullptr, &dest);
+    if (ScanlinesAt(dest.h)) {
+      // Multiplied by 153/255: each channel at 60 %.
+      sdl_->scanlineRects.clear();
+      for (int y : sdl_->scanlines.DarkRows(dest.h)) {
+        sdl_->scanlineRects.push_back(
+            {static_cast<float>(dest.x), static_cast<float>(dest.y + y), static_cast<float>(dest.w), 1.0f});
+      }
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_MOD);
+      SDL_SetRenderDrawColor(renderer, 153, 153, 153, 255);
+      SDL_RenderFillRectsF(renderer, sdl_->scanlineRects.data(), static_cast<int>(sdl_->scanlineRects.size()));
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    }
   } else {
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderClear(renderer);

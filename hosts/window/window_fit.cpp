@@ -60,8 +60,8 @@ WindowPlacement PlaceFirstWindow(const Rect& usable, const FrameBorders& frame, 
 Rect KeepOnScreen(const Rect& inner, const Rect& usable, const FrameBorders& frame) {
   const Size room = Room(usable, frame);
   Rect kept = inner;
-  kept.width = std::clamp(inner.width, 1, room.width);
-  kept.height = std::clamp(inner.height, 1, room.height);
+  kept.width = std::clamp(inner.width, std::min(kLeastWindowWidth, room.width), room.width);
+  kept.height = std::clamp(inner.height, std::min(kLeastWindowHeight, room.height), room.height);
   const int left = usable.x + frame.left;
   const int top = usable.y + frame.top;
   kept.x = std::clamp(inner.x, left, left + room.width - kept.width);

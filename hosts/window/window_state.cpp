@@ -25,6 +25,11 @@ std::optional<int> ReadInt(std::string_view value, int lowest, int highest) {
   return number;
 }
 
+void ReadFlag(std::string_view value, bool& flag) {
+  if (value == "true") flag = true;
+  if (value == "false") flag = false;
+}
+
 int TakeValue(void* user, const char* section, const char* name, const char* value) {
   WindowState& state = *static_cast<WindowState*>(user);
   if (std::string_view(section) != "window") return 1;
@@ -38,9 +43,9 @@ int TakeValue(void* user, const char* section, const char* name, const char* val
   } else if (key == "y") {
     if (auto v = ReadInt(value, -kFarthestPosition, kFarthestPosition)) state.y = v;
   } else if (key == "fullscreen") {
-    const std::string_view flag(value);
-    if (flag == "true") state.fullscreen = true;
-    if (flag == "false") state.fullscreen = false;
+    ReadFlag(value, state.fullscreen);
+  } else if (key == "maximised") {
+    ReadFlag(value, state.maximised);
   }
   return 1;
 }
@@ -65,6 +70,7 @@ std::string SerialiseWindowState(const WindowState& state) {
   if (state.width && state.height) out << "width = " << *state.width << "\nheight = " << *state.height << '\n';
   if (state.x && state.y) out << "x = " << *state.x << "\ny = " << *state.y << '\n';
   out << "fullscreen = " << (state.fullscreen ? "true" : "false") << '\n';
+  out << "maximised = " << (state.maximised ? "true" : "false") << '\n';
   return out.str();
 }
 

@@ -11,7 +11,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from xwindow import Display, Game, check  # noqa: E402
+from xwindow import Display, Game, check, other_client_takes_focus  # noqa: E402
 
 FLIGHTSIM = sys.argv[1]
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -28,22 +28,6 @@ def processor_seconds(pid):
 def same_picture(a, b):
     proc = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
     return float(proc.stderr.split()[0]) == 0
-
-
-def other_client_takes_focus(display):
-    """xev's window, mapped and given the focus; returns its process."""
-    proc = subprocess.Popen(["xev", "-geometry", "100x100+0+0", "-name", "other-client"], env=display.env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        found = subprocess.run(["xdotool", "search", "--name", "other-client"], env=display.env,
-                               capture_output=True, text=True).stdout.split()
-        if found:
-            subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=display.env, check=True)
-            return proc
-        time.sleep(0.05)
-    proc.kill()
-    raise RuntimeError("xev's window did not appear")
 
 
 def into_a_mission(game):

@@ -30,8 +30,7 @@ class XEvent(ctypes.Union):
     _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
-def close_window(display_name, window_id):
-    """Asks the window to close, as a window manager's close button does."""
+def _xlib():
     xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -40,6 +39,35 @@ def close_window(display_name, window_id):
     xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
     xlib.XFlush.argtypes = [ctypes.c_void_p]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    return xlib
+
+
+def maximise_window(display_name, window_id):
+    """Asks the window manager to maximise the window, as its title bar's button does."""
+    xlib = _xlib()
+    dpy = xlib.XOpenDisplay(display_name.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display " + display_name)
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window_id
+    event.xclient.message_type = xlib.XInternAtom(dpy, b"_NET_WM_STATE", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = 1  # _NET_WM_STATE_ADD
+    event.xclient.data[1] = xlib.XInternAtom(dpy, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
+    event.xclient.data[2] = xlib.XInternAtom(dpy, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
+    event.xclient.data[3] = 1  # from a normal application
+    substructure = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
+    xlib.XSendEvent(dpy, xlib.XDefaultRootWindow(dpy), 0, substructure, ctypes.byref(event))
+    xlib.XFlush(dpy)
+    xlib.XCloseDisplay(dpy)
+
+
+def close_window(display_name, window_id):
+    """Asks the window to close, as a window manager's close button does."""
+    xlib = _xlib()
     dpy = xlib.XOpenDisplay(display_name.encode())
     if not dpy:
         raise RuntimeError("cannot open display " + display_name)
@@ -182,6 +210,22 @@ class Game:
         return status, time.time() - start
 
 
+def other_client_takes_focus(display):
+    """xev's window, mapped and given the focus; returns its process."""
+    proc = subprocess.Popen(["xev", "-geometry", "100x100+0+0", "-name", "other-client"], env=display.env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        found = subprocess.run(["xdotool", "search", "--name", "other-client"], env=display.env,
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=display.env, check=True)
+            return proc
+        time.sleep(0.05)
+    proc.kill()
+    raise RuntimeError("xev's window did not appear")
+
+
 GREEN = (0, 170, 0)  # the ground
 # The horizon falls by two picture rows across the picture for each degree of bank (the limit is 50).
 ROWS_PER_BANK = 2
@@ -221,3 +265,72 @@ def check(condition, message):
     if not condition:
         print("FAILED:", message, file=sys.stderr)
         sys.exit(1)
+
+
+class WindowManager:
+    """openbox on a display, started and stopped with the test; `margin` px kept free on every
+    side of the screen, as a panel would (the window manager then publishes a smaller work area)."""
+
+    def __init__(self, display, margin=0):
+        self.display = display
+        self.config = os.path.join(display.home, "openbox-rc.xml")
+        with open(self.config, "w") as f:
+            f.write('<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">\n'
+                    f"  <margins><top>{margin}</top><bottom>{margin}</bottom><left>{margin}</left>"
+                    f"<right>{margin}</right></margins>\n</openbox_config>\n")
+        self.proc = subprocess.Popen(["openbox", "--sm-disable", "--config-file", self.config], env=display.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while "window id #" not in root_property(display, "_NET_SUPPORTING_WM_CHECK"):
+            if time.time() > deadline or self.proc.poll() is not None:
+                raise RuntimeError("openbox did not start")
+            time.sleep(0.05)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+def root_property(display, name):
+    return subprocess.run(["xprop", "-root", name], env=display.env, capture_output=True, text=True,
+                          timeout=TOOL_TIMEOUT).stdout
+
+
+def work_area(display):
+    """(x, y, width, height) the window manager leaves for windows; the whole screen without one."""
+    numbers = re.findall(r"\d+", root_property(display, "_NET_WORKAREA").split("=", 1)[-1])
+    if len(numbers) >= 4:
+        return tuple(int(n) for n in numbers[:4])
+    size = re.search(r"dimensions:\s+(\d+)x(\d+)", subprocess.run(["xdpyinfo"], env=display.env, capture_output=True,
+                                                                   text=True, timeout=TOOL_TIMEOUT).stdout)
+    return 0, 0, int(size.group(1)), int(size.group(2))
+
+
+def inner_geometry(game):
+    """(x, y, width, height) of the window's inner area on the screen, from the X server itself
+    (xdotool's position counts a window manager's frame twice)."""
+    out = subprocess.run(["xwininfo", "-id", str(game.window)], env=game.display.env, capture_output=True, text=True,
+                         timeout=TOOL_TIMEOUT).stdout
+    value = {key: int(re.search(rf"{key}:\s+(-?\d+)", out).group(1))
+             for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
+    return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"], value["Height"])
+
+
+def frame_extents(game):
+    """(left, right, top, bottom) of the window manager's frame, or zeros without one."""
+    out = subprocess.run(["xprop", "-id", str(game.window), "_NET_FRAME_EXTENTS"], env=game.display.env,
+                         capture_output=True, text=True, timeout=TOOL_TIMEOUT).stdout
+    numbers = re.findall(r"\d+", out.split("=", 1)[-1]) if "=" in out else []
+    return tuple(int(n) for n in numbers) if len(numbers) == 4 else (0, 0, 0, 0)
+
+
+def frame_geometry(game):
+    """(x, y, width, height) of the window with its frame."""
+    x, y, width, height = inner_geometry(game)
+    left, right, top, bottom = frame_extents(game)
+    return x - left, y - top, width + left + right, height + top + bottom
+
+
+def net_wm_state(game):
+    return subprocess.run(["xprop", "-id", str(game.window), "_NET_WM_STATE"], env=game.display.env,
+                          capture_output=True, text=True, timeout=TOOL_TIMEOUT).stdout

@@ -27,6 +27,7 @@ TEST(Settings, EmptyFileGivesTheDefaults) {
   EXPECT_DOUBLE_EQ(loaded.settings.repeatDelay, 0.5);
   EXPECT_DOUBLE_EQ(loaded.settings.repeatRate, 10.9);
   EXPECT_FALSE(loaded.settings.reduceFlashing);
+  EXPECT_EQ(loaded.settings.look, LookSetting::kSharp);
 }
 
 TEST(Settings, ReadsEverySettingWithCommentsAndBlanks) {
@@ -38,7 +39,8 @@ TEST(Settings, ReadsEverySettingWithCommentsAndBlanks) {
       "   pause_when_unfocused=no\r\n"
       "repeat_delay = 0.25\n"
       "repeat_rate = 30\n"
-      "reduce_flashing = TRUE\n",
+      "reduce_flashing = TRUE\n"
+      "look = scanlines\n",
       "settings.ini");
   EXPECT_THAT(loaded.warnings, IsEmpty());
   EXPECT_EQ(loaded.settings.renderer, RendererSetting::kSoftware);
@@ -46,6 +48,7 @@ TEST(Settings, ReadsEverySettingWithCommentsAndBlanks) {
   EXPECT_DOUBLE_EQ(loaded.settings.repeatDelay, 0.25);
   EXPECT_DOUBLE_EQ(loaded.settings.repeatRate, 30.0);
   EXPECT_TRUE(loaded.settings.reduceFlashing);
+  EXPECT_EQ(loaded.settings.look, LookSetting::kScanlines);
 }
 
 // Each bad line: one warning naming the file and the line, and the default standing for the key.
@@ -92,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"what is this", "cannot read 'what is this' (a setting is written name = value); ignored"},
         BadLine{"rendrer = software", "unknown setting 'rendrer'; ignored"},
         BadLine{"= software", "a setting without a name; ignored"},
-        BadLine{"[keys", "a section heading without its ']'; ignored"}));
+        BadLine{"[keys", "a section heading without its ']'; ignored"},
+        BadLine{"look = blurry", "look = 'blurry' is not sharp or scanlines; using the default look = sharp"}));
 
 TEST(Settings, OutOfRangeRateWarnsWithItsUnit) {
   const LoadedSettings loaded = ParseSettings("repeat_rate = 45\n", "s.ini");
@@ -319,7 +323,7 @@ TEST(SettingsExample, ReadsCleanAsShippedAndWithEveryLineTurnedOn) {
     }
     turnedOn += line + '\n';
   }
-  EXPECT_EQ(settingsShown, 5);
+  EXPECT_EQ(settingsShown, 6);
   const LoadedSettings loaded = ParseSettings(turnedOn, "settings.example.ini");
   EXPECT_THAT(loaded.warnings, IsEmpty());
   const Settings defaults;
@@ -328,6 +332,7 @@ TEST(SettingsExample, ReadsCleanAsShippedAndWithEveryLineTurnedOn) {
   EXPECT_DOUBLE_EQ(loaded.settings.repeatDelay, defaults.repeatDelay);
   EXPECT_DOUBLE_EQ(loaded.settings.repeatRate, defaults.repeatRate);
   EXPECT_EQ(loaded.settings.reduceFlashing, defaults.reduceFlashing);
+  EXPECT_EQ(loaded.settings.look, defaults.look);
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ TEST(WindowFit, RememberedWindowIsKeptOnTheScreen) {
       {"off the top left", {-128, -96, 640, 480}, {2, 30, 640, 480}},
       {"off the bottom right", {900, 700, 640, 480}, {382, 286, 640, 480}},
       {"larger than the screen", {0, 0, 1280, 960}, {2, 30, 1020, 736}},
+      {"smaller than the least size", {500, 400, 1, 1}, {500, 400, 320, 240}},
+      {"too narrow near the right edge", {900, 100, 40, 600}, {702, 100, 320, 600}},
   };
   for (const KeepCase& c : cases) {
     const Rect kept = KeepOnScreen(c.remembered, usable, frame);

@@ -23,6 +23,7 @@ TEST(WindowState, SerialisedStateReadsBackTheSame) {
       {1024, 768, 171, 0, false},
       {1280, 960, -20, -5, true},
       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, true},
+      {800, 600, 40, 60, false, true},
   };
   for (const WindowState& state : states) {
     EXPECT_EQ(ParseWindowState(SerialiseWindowState(state)), state) << SerialiseWindowState(state);
@@ -37,6 +38,7 @@ TEST(WindowState, KeepsWhatItCanUseAndForgetsTheRest) {
       "x = 10\n"
       "y = 20\n"
       "fullscreen = true\n"
+      "maximised = perhaps\n"
       "colour = blue\n"
       "garbage line\n");
   EXPECT_FALSE(state.width.has_value());
@@ -44,6 +46,12 @@ TEST(WindowState, KeepsWhatItCanUseAndForgetsTheRest) {
   EXPECT_EQ(state.x, 10);
   EXPECT_EQ(state.y, 20);
   EXPECT_TRUE(state.fullscreen);
+  EXPECT_FALSE(state.maximised);
+}
+
+TEST(WindowState, OldFilesWithoutMaximisedAreNotMaximised) {
+  EXPECT_FALSE(ParseWindowState("[window]\nwidth = 800\nheight = 600\nfullscreen = false\n").maximised);
+  EXPECT_TRUE(ParseWindowState("[window]\nmaximised = true\n").maximised);
 }
 
 TEST(WindowState, RejectsSizesNoScreenHas) {

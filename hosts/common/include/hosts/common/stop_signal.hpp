@@ -9,5 +9,8 @@ namespace platform {
 
 void InstallStopSignalHandlers();
 bool StopSignalled();
+// Readable once a stop signal has come (-1 before the handlers are installed): a thread can
+// block on it and wake at once, where looking at the flag would mean waking now and then.
+int StopSignalWakeDescriptor();
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 namespace window_support {
 
 enum class RendererSetting { kAuto, kSoftware, kAccelerated };
+// How the picture looks: sharp pixels, or with a monitor's scanlines.
+enum class LookSetting { kSharp, kScanlines };
 std::string_view RendererSettingName(RendererSetting renderer);
 
 // One line of the [keys] or [gamepad] section: an action and the names bound to it, as written.
@@ -34,6 +36,7 @@ struct Settings {
   double repeatDelay = kDefaultRepeatDelay;  // seconds
   double repeatRate = kDefaultRepeatRate;    // repeats a second
   bool reduceFlashing = false;
+  LookSetting look = LookSetting::kSharp;
   std::vector<RawBinding> keys;
   std::vector<RawBinding> gamepad;
 };

@@ -35,6 +35,8 @@ class SoftwareScaler {
     unsigned weight;
   };
   static Sample SampleAt(int d, int up, int size);
+  // The picture row that destination row `y` of a destination `height` rows high shows most of.
+  static int PictureRowAt(int y, int height);
 
  private:
   void Prepare(int width, int height);

@@ -13,19 +13,24 @@
 #include "hosts/common/gamepad.hpp"
 #include "hosts/common/held_controls.hpp"
 #include "hosts/common/poll_pace.hpp"
+#include "hosts/window/scanlines.hpp"
 #include "hosts/window/test_gamepad.hpp"
 #include "hosts/window/window_state.hpp"
 #include "platform/platform.hpp"
 #include "platform/typematic.hpp"
 
 struct SDL_KeyboardEvent;
+struct SDL_Rect;
 
 namespace platform {
+
+class StopWakeup;
 
 struct WindowOptions {
   bool fullscreen = false;
   int scale = 0;  // 0: the default window size; N: N x 640 x 480
   bool squarePixels = false;
+  Look look = Look::kSharp;
   bool accelerated = false;  // the accelerated renderer; else the picture is drawn into the window's surface
   bool verbose = false;
   bool pauseWhenUnfocused = true;
@@ -35,6 +40,7 @@ struct WindowOptions {
   std::optional<KeyBindings> keys;  // the defaults when not given
   std::optional<PadBindings> pad;
   std::string testGamepad;  // for the window tests: a virtual gamepad driven through this named pipe
+  bool logLayout = false;   // for the window tests: each picture's layout size and the window's, told
 };
 
 class Window : public Backend {
@@ -62,15 +68,21 @@ class Window : public Backend {
  private:
   struct Sdl;
   double RealElapsed() const;
+  double TimeOfDayNow() const;
   // Takes the window's events; waits at most `timeoutSeconds` for the first one.
   void TakeEvents(Platform& platform, double timeoutSeconds);
   // Shows the picture, through the software or the accelerated renderer.
   void Render();
   void RenderSoftware();
   void RenderAccelerated();
+  // Whether the look's scanlines are drawn on a picture `height` rows high (told once, when not).
+  bool ScanlinesAt(int height);
+  void NoteSizeChanging();
   void ToggleFullscreen();
   bool HoldWindowSize();
   void PlaceWindow(int& width, int& height);
+  SDL_Rect WindowedBounds() const;
+  void NoteNormalBounds();
   bool Paused() const;
   // While the window is unfocused or minimised the game stands still: this waits for it to come
   // back (or for the program to be asked to end), and real time spent here is not the game's.
@@ -89,6 +101,7 @@ class Window : public Backend {
 
   std::unique_ptr<Sdl> sdl_;
   std::unique_ptr<window_support::TestGamepad> testGamepad_;
+  std::unique_ptr<StopWakeup> stopWakeup_;
   WindowOptions options_;
   KeyBindings keyBindings_;
   std::chrono::steady_clock::time_point start_;
@@ -98,6 +111,7 @@ class Window : public Backend {
   bool minimised_ = false;
   bool closeAsked_ = false;
   hosts::common::PollPace pollPace_;
+  bool clockReadSincePoll_ = true;  // the game read the clock (or drew from chance) since its last poll
   Typematic typematic_;
   GamepadMapper gamepad_;
   // The gamepad's held controls all repeat, taking turns; the keyboard keeps the typematic.

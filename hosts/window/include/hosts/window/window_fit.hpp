@@ -5,6 +5,10 @@
 
 namespace window_support {
 
+// The window is never smaller than this, nor remembered smaller: a picture no one can see helps no one.
+inline constexpr int kLeastWindowWidth = 320;
+inline constexpr int kLeastWindowHeight = 240;
+
 struct Rect {
   int x = 0;
   int y = 0;
@@ -32,7 +36,7 @@ struct WindowPlacement {
 WindowPlacement PlaceFirstWindow(const Rect& usable, const FrameBorders& frame, int scale);
 
 // A window remembered from the last run, made to fit this screen: no larger than the usable area
-// leaves room for, and moved wholly onto it.
+// leaves room for, no smaller than the least size (unless the screen is), and moved wholly onto it.
 Rect KeepOnScreen(const Rect& inner, const Rect& usable, const FrameBorders& frame);
 
 }  // namespace window_support

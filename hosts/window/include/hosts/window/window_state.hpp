@@ -15,6 +15,8 @@ struct WindowState {
   std::optional<int> x;
   std::optional<int> y;
   bool fullscreen = false;
+  // Maximised when last left; the size and place above are then the window's un-maximised ones.
+  bool maximised = false;
 
   bool operator==(const WindowState&) const = default;
 };
