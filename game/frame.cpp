@@ -2,11 +2,13 @@
 // wait while reading the keyboard, clear, then act on the key, move everything and test for the
 // end. What is drawn after the clear shows beneath the next frame's picture.
 #include <string>
+#include <string_view>
 
 #include "enemies/enemies.hpp"
 #include "game/game.hpp"
 #include "mission_start.hpp"
 #include "platform/keyboard.hpp"
+#include "world/actions.hpp"
 #include "world/chance.hpp"
 #include "world/int16.hpp"
 #include "world/keys.hpp"
@@ -36,12 +38,12 @@ constexpr int kSightRingRadius = 20;
 
 // --- The wait ---
 constexpr float kFrameWaitSeconds = 0.05f;
-const std::string kFreezeKey = "_";
+constexpr std::string_view kFreezeKey = world::GameKey(world::Action::Freeze);
 
 // --- Controls ---
 constexpr std::int16_t kPitchStep = 20;
 constexpr std::int16_t kBankStep = 5;
-const std::string kFireKey = " ";
+constexpr std::string_view kFireKey = world::GameKey(world::Action::Fire);
 constexpr std::int16_t kAutolevelMessageAge = 1;
 
 // --- Limits ---
@@ -63,19 +65,22 @@ char ArrowScanCode(const std::string& key) {
   return key[1];
 }
 
+// An arrow action's scan code: the second character of its key.
+constexpr char ScanCodeOf(world::Action action) { return world::GameKey(action)[1]; }
+
 void ApplyArrowKey(world::MissionState& mission) {
   switch (ArrowScanCode(mission.frameKey)) {
-    case platform::scan::kUp:
+    case ScanCodeOf(world::Action::Up):
       AddWrapping(mission.horizonY, -kPitchStep);
       break;
-    case platform::scan::kDown:
+    case ScanCodeOf(world::Action::Down):
       AddWrapping(mission.horizonY, kPitchStep);
       break;
-    case platform::scan::kRight:
+    case ScanCodeOf(world::Action::Right):
       AddWrapping(mission.planeVelX, -1);
       AddWrapping(mission.bank, -kBankStep);
       break;
-    case platform::scan::kLeft:
+    case ScanCodeOf(world::Action::Left):
       AddWrapping(mission.planeVelX, 1);
       AddWrapping(mission.bank, kBankStep);
       break;
@@ -110,9 +115,9 @@ void Pause(platform::Platform& platform) {
 // The letter keys act in either case. Returns true when the player has quit.
 bool ApplyLetterCommand(world::GameContext& context) {
   const std::string command = platform::LowerCase(context.mission.frameKey);
-  if (command == "l") Autolevel(context.mission);
-  if (command == "x" && AskToQuit(context.platform)) return true;
-  if (command == "p") Pause(context.platform);
+  if (command == world::GameKey(world::Action::Autolevel)) Autolevel(context.mission);
+  if (command == world::GameKey(world::Action::Quit) && AskToQuit(context.platform)) return true;
+  if (command == world::GameKey(world::Action::Pause)) Pause(context.platform);
   return false;
 }
 

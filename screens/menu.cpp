@@ -6,6 +6,7 @@
 
 #include "platform/colours.hpp"
 #include "screens/screens.hpp"
+#include "world/actions.hpp"
 #include "world/keys.hpp"
 
 namespace screens {
@@ -44,9 +45,9 @@ constexpr TextLine kMenuLines[] = {
     {{}, "                                  3=Exit"},
     {{}, ""},
 };
-constexpr std::string_view kNewGameKey = "1";
-constexpr std::string_view kHelpKey = "2";
-constexpr std::string_view kExitKey = "3";
+constexpr std::string_view kNewGameKey = world::GameKey(world::Action::Menu1);
+constexpr std::string_view kHelpKey = world::GameKey(world::Action::Menu2);
+constexpr std::string_view kExitKey = world::GameKey(world::Action::Menu3);
 
 constexpr Attribute kHelpForeground = Attribute::kLightRed;
 constexpr TextLine kHelpLines[] = {

@@ -6,7 +6,9 @@
 window.flightsimTouchControls = function (parts) {
   const { panel, picture, press, release, send, codeOfName } = parts;
   const buttons = Array.from(panel.querySelectorAll('button'));
-  const codeOf = (button) => codeOfName(button.dataset.key === 'fire' ? 'space' : button.dataset.key);
+  // A button of one of the game's actions sends that action's key (actions.js); Enter sends Enter.
+  const codeOf = (button) =>
+    button.dataset.action ? self.flightsimActions[button.dataset.action].key : codeOfName(button.dataset.key);
   let mode = 'title';
 
   // Yes and No answer a question: the game takes a typed line, so each types its letter and Enter.

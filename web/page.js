@@ -271,15 +271,19 @@
   }
 
   // --- Gamepads (the browser's standard mapping) ---
-  const PAD_BUTTONS = {
-    0: 'a', 1: 'n', 2: 'l', 3: 'y', 4: '1', 5: '2', 6: '3', 7: 'space', 8: 'x', 9: 'p',
-    12: 'up', 13: 'down', 14: 'left', 15: 'right',
-  };
+  // The game's actions' buttons (actions.js), and B and Y, which answer n and y.
+  const ACTIONS = self.flightsimActions;
+  const PAD_BUTTONS = { 1: 'n', 3: 'y' };  // button -> an action's name or a letter
+  for (const [name, action] of Object.entries(ACTIONS)) {
+    for (const index of action.pad) PAD_BUTTONS[index] = name;
+  }
+  const A_BUTTON = '0';
   const padState = new Map();
-  function padCode(name) {
+  function padCode(index) {
     // A fires, and ends a typed line.
-    if (name === 'a') return codeOfName(typing ? 'enter' : 'space');
-    return codeOfName(name);
+    if (index === A_BUTTON && typing) return codeOfName('enter');
+    const name = PAD_BUTTONS[index];
+    return ACTIONS[name] ? ACTIONS[name].key : codeOfName(name);
   }
   function readPads() {
     const pads = navigator.getGamepads ? navigator.getGamepads() : [];
@@ -287,23 +291,23 @@
       if (!pad) continue;
       const was = padState.get(pad.index) || {};
       const now = {};
-      for (const [index, name] of Object.entries(PAD_BUTTONS)) {
+      for (const index of Object.keys(PAD_BUTTONS)) {
         const button = pad.buttons[index];
-        now[name] = !!button && (button.pressed || button.value > 0.5);
+        now[index] = !!button && (button.pressed || button.value > 0.5);
       }
       const [x = 0, y = 0] = pad.axes;
       now.stickX = x < -STICK_THRESHOLD ? 'left' : x > STICK_THRESHOLD ? 'right' : '';
       now.stickY = y < -STICK_THRESHOLD ? 'up' : y > STICK_THRESHOLD ? 'down' : '';
-      for (const name of Object.values(PAD_BUTTONS)) {
-        const holder = 'pad ' + pad.index + ' ' + name;
-        if (now[name] && !was[name]) press(holder, padCode(name));
-        if (!now[name] && was[name]) release(holder);
+      for (const index of Object.keys(PAD_BUTTONS)) {
+        const holder = 'pad ' + pad.index + ' ' + index;
+        if (now[index] && !was[index]) press(holder, padCode(index));
+        if (!now[index] && was[index]) release(holder);
       }
       for (const axis of ['stickX', 'stickY']) {
         const holder = 'pad ' + pad.index + ' ' + axis;
         if (now[axis] === (was[axis] || '')) continue;
         release(holder);
-        if (now[axis]) press(holder, codeOfName(now[axis]));
+        if (now[axis]) press(holder, ACTIONS[now[axis]].key);
       }
       padState.set(pad.index, now);
     }
@@ -316,7 +320,7 @@
   });
   window.addEventListener('gamepaddisconnected', (event) => {
     const was = padState.get(event.gamepad.index) || {};
-    for (const name of [...Object.values(PAD_BUTTONS), 'stickX', 'stickY']) {
+    for (const name of [...Object.keys(PAD_BUTTONS), 'stickX', 'stickY']) {
       if (was[name]) release('pad ' + event.gamepad.index + ' ' + name);
     }
     padState.delete(event.gamepad.index);

@@ -10,41 +10,8 @@
 namespace platform {
 namespace {
 
-constexpr std::array<std::string_view, kActionCount> kActionNames = {
-    "up", "down", "left", "right", "fire", "autolevel", "pause", "quit", "freeze", "menu1", "menu2", "menu3"};
-
-// The keys the game has always read; a letter's name stands for the key in either case.
-// Up to two names per action; an empty name is none.
-using DefaultNames = std::array<std::array<std::string_view, 2>, kActionCount>;
-
-constexpr DefaultNames kDefaultKeyNames = {{
-    {"Up"},
-    {"Down"},
-    {"Left"},
-    {"Right"},
-    {"Space"},
-    {"L"},
-    {"P"},
-    {"X"},
-    {"_"},
-    {"1"},
-    {"2"},
-    {"3"},
-}};
-constexpr DefaultNames kDefaultPadNames = {{
-    {"dpup"},
-    {"dpdown"},
-    {"dpleft"},
-    {"dpright"},
-    {"a", "righttrigger"},
-    {"x"},
-    {"start"},
-    {"back"},
-    {},  // freeze: no button, a gamepad player pauses instead
-    {"leftshoulder"},
-    {"rightshoulder"},
-    {"lefttrigger"},
-}};
+// An action's default names of one kind, from its row.
+using DefaultNames = std::array<std::string_view, 2> world::ActionRow::*;
 
 std::string_view Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
@@ -63,7 +30,7 @@ std::string Quoted(std::string_view text) {
 
 std::string ActionList() {
   std::string list;
-  for (auto name : kActionNames) list += (list.empty() ? "" : ", ") + std::string(name);
+  for (const auto& row : world::kActionRows) list += (list.empty() ? "" : ", ") + std::string(row.name);
   return list;
 }
 
@@ -71,11 +38,11 @@ template <typename Control>
 using Lookup = std::function<std::optional<Control>(std::string_view)>;
 
 template <typename Control>
-Bindings<Control> Defaults(const DefaultNames& table, const Lookup<Control>& lookup) {
+Bindings<Control> Defaults(DefaultNames names, const Lookup<Control>& lookup) {
   Bindings<Control> bindings;
   for (Action action : kActions) {
     std::vector<Control> controls;
-    for (auto name : table[static_cast<std::size_t>(action)]) {
+    for (auto name : world::RowOf(action).*names) {
       if (name.empty()) continue;
       const auto control = lookup(name);
       if (!control) throw std::logic_error("the default name " + Quoted(name) + " is not known");
@@ -238,7 +205,7 @@ std::vector<std::pair<Control, std::string>> Reserved(
 
 }  // namespace
 
-std::string_view ActionName(Action action) { return kActionNames[static_cast<std::size_t>(action)]; }
+std::string_view ActionName(Action action) { return world::RowOf(action).name; }
 
 std::optional<Action> ActionFromName(std::string_view name) {
   const std::string lowered = LowerCase(name);
@@ -248,35 +215,7 @@ std::optional<Action> ActionFromName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string ActionKey(Action action) {
-  switch (action) {
-    case Action::Up:
-      return ExtendedKey(scan::kUp);
-    case Action::Down:
-      return ExtendedKey(scan::kDown);
-    case Action::Left:
-      return ExtendedKey(scan::kLeft);
-    case Action::Right:
-      return ExtendedKey(scan::kRight);
-    case Action::Fire:
-      return " ";
-    case Action::Autolevel:
-      return "l";
-    case Action::Pause:
-      return "p";
-    case Action::Quit:
-      return "x";
-    case Action::Freeze:
-      return "_";
-    case Action::Menu1:
-      return "1";
-    case Action::Menu2:
-      return "2";
-    case Action::Menu3:
-      return "3";
-  }
-  return {};
-}
+std::string ActionKey(Action action) { return std::string(world::GameKey(action)); }
 
 template <typename Control>
 std::optional<Action> Bindings<Control>::ActionFor(Control control) const {
@@ -306,12 +245,12 @@ std::optional<std::string> KeyBindings::GameKeyForPress(KeyCode code, std::strin
 
 KeyBindings DefaultKeyBindings(const InputNames& names) {
   KeyBindings bindings;
-  static_cast<Bindings<KeyCode>&>(bindings) = Defaults<KeyCode>(kDefaultKeyNames, names.key);
+  static_cast<Bindings<KeyCode>&>(bindings) = Defaults<KeyCode>(&world::ActionRow::windowKeys, names.key);
   return bindings;
 }
 
 PadBindings DefaultPadBindings(const InputNames& names) {
-  return Defaults<PadControl>(kDefaultPadNames, names.padControl);
+  return Defaults<PadControl>(&world::ActionRow::padButtons, names.padControl);
 }
 
 KeyBindingResult ParseKeyBindings(const std::vector<BindingEntry>& entries, const InputNames& names) {

@@ -1,12 +1,10 @@
 #include "hosts/harness/virtual_backend.hpp"
 
-#include "platform/pacing.hpp"
-
 namespace platform {
 
 void VirtualBackend::OnPoll(Platform& platform) {
   ++polls_;
-  platform.AdvanceTime(pacing::kHarnessPoll);
+  platform.AdvanceTime(kPollSeconds);
   platform.ShowIfDue();
   if (onPoll) onPoll(platform);
 }

@@ -57,7 +57,7 @@ class FrameDriver {
  private:
   void OnPoll(platform::Platform& platform) {
     const std::int64_t now = platform.nowNanoseconds();
-    const std::int64_t onePoll = static_cast<std::int64_t>(platform::pacing::kHarnessPoll * 1e9 + 0.5);
+    const std::int64_t onePoll = static_cast<std::int64_t>(platform::VirtualBackend::kPollSeconds * 1e9 + 0.5);
     const platform::Point corner = game::kSightBox.topLeft;
     const bool cockpitShown = platform.screen().At(corner.x, corner.y) == game::kSightColour.value();
     if (lastPollAt_ && now - *lastPollAt_ > onePoll && cockpitShown) StartFrame(platform);

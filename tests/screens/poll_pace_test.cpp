@@ -1,4 +1,4 @@
-// When the window's polls may sleep (hosts/window/poll_pace.hpp), checked on the game's own
+// When the window's polls may sleep (hosts/common/poll_pace.hpp), checked on the game's own
 // scenes with the virtual clock: the title's one poll a frame follows the frame's drawing and
 // never sleeps, so the glide keeps its counted pace; the menu's waiting polls follow each other
 // and do, so the processor idles there.
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/poll_pace.hpp"
 #include "machine.hpp"
-#include "platform/poll_pace.hpp"
 #include "screens/screens.hpp"
 
 namespace screens_test {
@@ -35,7 +35,7 @@ class PacedBackend : public platform::VirtualBackend {
     VirtualBackend::Show(picture, now);
   }
 
-  platform::PollPace pace;
+  hosts::common::PollPace pace;
   std::vector<bool> maySleep;
 
  private:

@@ -13,8 +13,6 @@ inline constexpr double kRefreshInterval = 1.0 / 60.0;
 // During long drawing the picture is shown each time this much drawing has built up, so an
 // explosion or a scene is seen growing.
 inline constexpr double kLongDrawingSlice = 1.0 / 30.0;
-// Each keyboard poll in the headless harness takes exactly this long.
-inline constexpr double kHarnessPoll = 0.001;
 
 // Clearing the whole screen: one pass over video memory.
 inline constexpr double kClear = 0.0002;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "hosts/common/held_controls.hpp"
+#include "hosts/common/poll_pace.hpp"
 #include "platform/platform.hpp"
-#include "platform/poll_pace.hpp"
 #include "platform/report.hpp"
 #include "platform/typematic.hpp"
 
@@ -80,7 +80,7 @@ class BrowserBackend : public Backend {
   bool typing_ = false;
   bool toldTyping_ = false;
   // The title's pace: only a poll right after a poll gives the browser the time until a key.
-  platform::PollPace pollPace_;
+  hosts::common::PollPace pollPace_;
   std::vector<std::uint8_t> shownAttributes_;
 };
 

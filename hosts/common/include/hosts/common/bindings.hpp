@@ -1,6 +1,6 @@
 #pragma once
-// Which keys and gamepad controls do what. The game reads a handful of keys (the arrows, Space, l,
-// p, x, _ and the menu's 1, 2, 3); each of those is an action, and the player may give an action
+// Which keys and gamepad controls do what. The game reads a handful of keys, each of them an
+// action's (world/actions.hpp: the arrows, Space, l, p, x, _ and the menu's 1, 2, 3), and the player may give an action
 // other keys in the settings' [keys] section and other gamepad buttons in [gamepad]. The window
 // then hands the game the action's own key, so the game never knows a key was remapped.
 //
@@ -16,13 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "world/actions.hpp"
+
 namespace platform {
 
-enum class Action { Up, Down, Left, Right, Fire, Autolevel, Pause, Quit, Freeze, Menu1, Menu2, Menu3 };
-inline constexpr std::size_t kActionCount = 12;
-inline constexpr std::array<Action, kActionCount> kActions = {
-    Action::Up,    Action::Down, Action::Left,   Action::Right, Action::Fire,  Action::Autolevel,
-    Action::Pause, Action::Quit, Action::Freeze, Action::Menu1, Action::Menu2, Action::Menu3};
+// The actions and their rows are the game's (world/actions.hpp); here they are bound.
+using world::Action;
+using world::kActionCount;
+using world::kActions;
 
 // The name in the settings file: up, down, ..., menu1, menu2, menu3.
 std::string_view ActionName(Action action);

@@ -11,6 +11,8 @@ namespace platform {
 class VirtualBackend : public Backend {
  public:
   static constexpr double kDefaultClockStart = 36000.0;  // 10:00 in the morning
+  // Each keyboard poll takes exactly this long, seconds.
+  static constexpr double kPollSeconds = 0.001;
 
   explicit VirtualBackend(double clockStart = kDefaultClockStart) : clockStart_(clockStart) {}
 

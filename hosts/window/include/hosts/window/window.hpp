@@ -12,11 +12,11 @@
 #include "hosts/common/bindings.hpp"
 #include "hosts/common/gamepad.hpp"
 #include "hosts/common/held_controls.hpp"
+#include "hosts/common/poll_pace.hpp"
 #include "hosts/window/scanlines.hpp"
 #include "hosts/window/test_gamepad.hpp"
 #include "hosts/window/window_state.hpp"
 #include "platform/platform.hpp"
-#include "platform/poll_pace.hpp"
 #include "platform/typematic.hpp"
 
 struct SDL_KeyboardEvent;
@@ -110,7 +110,7 @@ class Window : public Backend {
   bool focused_ = true;
   bool minimised_ = false;
   bool closeAsked_ = false;
-  platform::PollPace pollPace_;
+  hosts::common::PollPace pollPace_;
   bool clockReadSincePoll_ = true;  // the game read the clock (or drew from chance) since its last poll
   Typematic typematic_;
   GamepadMapper gamepad_;

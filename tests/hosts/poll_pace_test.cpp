@@ -1,10 +1,10 @@
-#include "platform/poll_pace.hpp"
+#include "hosts/common/poll_pace.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace platform {
+namespace hosts::common {
 namespace {
 
 // A run of calls as the game makes them: 'p' a poll, 'w' work (drawing, counting, showing).
@@ -38,4 +38,4 @@ TEST(PollPace, OnlyAPollAfterAPollSleeps) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts::common
