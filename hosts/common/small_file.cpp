@@ -80,7 +80,10 @@ std::string ShownPath(const std::string& path, const std::string& home) {
   if (base.empty() || base == "/" || base[0] != '/') return path;
   if (path == base) return "~";
   if (path.size() > base.size() && path.compare(0, base.size(), base) == 0 && path[base.size()] == '/') {
-    return "~" + path.substr(base.size());
+    // Appended in place: GCC 12 at -O3 warns (-Wrestrict) of `"~" + std::string`.
+    std::string shown = "~";
+    shown.append(path, base.size(), std::string::npos);
+    return shown;
   }
   return path;
 }
