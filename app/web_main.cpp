@@ -11,7 +11,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int flightsim_play(int reduceFlashing) {
   platform::BrowserBackend backend;
   platform::Platform machine(backend, platform::DisplayOptions{.reduceFlashing = reduceFlashing != 0});
   world::GameContext context(machine);
-  backend.SetReporter([&context] { return game::ReportGame(context); });
+  // The page's live region tells only the scene, so the page's report holds nothing else: the
+  // whole report (its variants, lists and number fields) would weigh on the first download.
+  backend.SetReporter([&context] {
+    platform::Report report;
+    report.scene = world::SceneName(context.scene);
+    return report;
+  });
   try {
     game::RunGame(context);
   } catch (const platform::ProgramEnd& end) {

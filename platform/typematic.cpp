@@ -6,14 +6,14 @@
 
 namespace platform {
 
+// The messages leave the value out: formatting a double brings printf's float code into the
+// browser edition, and the hosts check a player's setting, with its value, before it gets here.
 Typematic::Typematic(TypematicSettings settings) {
   if (!TypematicSettings::DelayInRange(settings.delaySeconds)) {
-    throw std::invalid_argument("repeat delay " + std::to_string(settings.delaySeconds) +
-                                " s is outside 0.25 to 1.0 s");
+    throw std::invalid_argument("the repeat delay is outside 0.25 to 1.0 s");
   }
   if (!TypematicSettings::RateInRange(settings.ratePerSecond)) {
-    throw std::invalid_argument("repeat rate " + std::to_string(settings.ratePerSecond) +
-                                " a second is outside 2 to 30");
+    throw std::invalid_argument("the repeat rate is outside 2 to 30 a second");
   }
   delayNs_ = std::llround(settings.delaySeconds * 1e9);
   intervalNs_ = 1e9 / settings.ratePerSecond;

@@ -50,6 +50,11 @@ try {
   }
   const preloads = await page.evaluate(() => Array.from(document.querySelectorAll('link[rel=preload]'), (l) => l.getAttribute('href')));
   check(preloads.includes('flightsim.js') && preloads.includes('flightsim.wasm'), `the page hints flightsim.js and flightsim.wasm: ${preloads}`);
+  // A browser opens six connections to one server: a seventh file the page asks for at once waits
+  // a whole round trip more (on Slow 4G the first picture went from 1.56 s to 1.9 s).
+  const atOnce = await page.evaluate(() => [...new Set(Array.from(
+    document.querySelectorAll('script[src], link[rel=stylesheet], link[rel=preload]'), (e) => e.getAttribute('src') ?? e.getAttribute('href')))]);
+  check(atOnce.length <= 6, `the page asks for at most six files at once: ${atOnce}`);
   // A hint the fetch does not match costs a second download; a matched one is the only request.
   for (const file of ['/flightsim.js', '/flightsim.wasm']) {
     const downloads = server.requests.filter((r) => r.path === file && r.status === 200).length;
