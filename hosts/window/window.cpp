@@ -356,9 +356,11 @@ Window::~Window() {
   if (sdl_->upscaled) SDL_DestroyTexture(sdl_->upscaled);
   if (sdl_->picture) SDL_DestroyTexture(sdl_->picture);
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
-  sdl_->x11.reset();
+  // Kept until SDL has closed its connections to the X server: errors met there are read then.
+  if (sdl_->x11) sdl_->x11->ForgiveErrorsWhileClosing();
   if (sdl_->window) SDL_DestroyWindow(sdl_->window);
   SDL_Quit();
+  sdl_->x11.reset();
 }
 
 double Window::RealElapsed() const {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cstdio>
 #include <type_traits>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct X11Window::Calls {
   using Flush = int (*)(Display*);
   using Free = int (*)(void*);
   using DefaultRootWindow = ::Window (*)(Display*);
+  using ErrorHandler = int (*)(Display*, XErrorEvent*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 
   void* library = nullptr;
   SDL_Window* sdlWindow = nullptr;
@@ -29,9 +32,12 @@ struct X11Window::Calls {
   Flush flush = nullptr;
   Free free = nullptr;
   DefaultRootWindow defaultRootWindow = nullptr;
+  SetErrorHandler setErrorHandler = nullptr;
+  std::optional<ErrorHandler> handlerBeforeClosing;
 
   bool Complete() const {
-    return getGeometry && internAtom && getWindowProperty && sendEvent && flush && free && defaultRootWindow;
+    return getGeometry && internAtom && getWindowProperty && sendEvent && flush && free && defaultRootWindow &&
+           setErrorHandler;
   }
 
   // Up to `count` 32-bit values of a property, as Xlib hands them out (in longs).
@@ -71,6 +77,7 @@ X11Window::X11Window(SDL_Window* window) {
   find(calls->flush, "XFlush");
   find(calls->free, "XFree");
   find(calls->defaultRootWindow, "XDefaultRootWindow");
+  find(calls->setErrorHandler, "XSetErrorHandler");
   if (!calls->Complete()) {
     SDL_UnloadObject(calls->library);
     return;
@@ -91,7 +98,30 @@ X11Window::Calls* X11Window::Current() const {
 }
 
 X11Window::~X11Window() {
-  if (calls_) SDL_UnloadObject(calls_->library);
+  if (!calls_) return;
+  if (calls_->handlerBeforeClosing) calls_->setErrorHandler(*calls_->handlerBeforeClosing);
+  SDL_UnloadObject(calls_->library);
+}
+
+namespace {
+
+// Mended: SDL wakes its own wait by sending an event to the window on a second connection to the
+// X server. When the window's closing pushes the quit event, that send can reach a loaded server
+// after the window is destroyed on the first connection; the BadWindow it earns is read when SDL
+// closes that connection, and Xlib's default handler then ended the program with status 1.
+int ErrorWhileClosing(Display*, XErrorEvent* error) {
+  constexpr unsigned char kSendEvent = 25;  // X_SendEvent
+  if (error->error_code == BadWindow && error->request_code == kSendEvent) return 0;
+  std::fprintf(stderr, "flightsim: X error %d on request %d while closing the window\n", error->error_code,
+               error->request_code);
+  return 0;
+}
+
+}  // namespace
+
+void X11Window::ForgiveErrorsWhileClosing() {
+  if (!calls_ || calls_->handlerBeforeClosing) return;
+  calls_->handlerBeforeClosing = calls_->setErrorHandler(ErrorWhileClosing);
 }
 
 std::optional<X11Window::Size> X11Window::TrueSize() const {

@@ -30,6 +30,9 @@ class X11Window {
   void RequestFrameExtents() const;
   // The frame as the window manager has published it (_NET_FRAME_EXTENTS), once it has.
   std::optional<window_support::FrameBorders> FrameExtents() const;
+  // From now until this object goes, an X error no longer ends the program (Xlib's own handler
+  // exits with status 1): for the window's last moments, while SDL closes it and its displays.
+  void ForgiveErrorsWhileClosing();
 
  private:
   struct Calls;
