@@ -30,6 +30,8 @@
 namespace platform {
 
 struct Window::Sdl {
+  // First, so it is in place before SDL starts and stays until SDL has quit.
+  X11StaleWakeupForgiveness staleWakeups;
   SDL_Window* window = nullptr;
   // The accelerated renderer: the 640 x 350 picture in a texture, enlarged by the renderer.
   SDL_Renderer* renderer = nullptr;
@@ -356,11 +358,9 @@ Window::~Window() {
   if (sdl_->upscaled) SDL_DestroyTexture(sdl_->upscaled);
   if (sdl_->picture) SDL_DestroyTexture(sdl_->picture);
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
-  // Kept until SDL has closed its connections to the X server: errors met there are read then.
-  if (sdl_->x11) sdl_->x11->ForgiveErrorsWhileClosing();
+  sdl_->x11.reset();
   if (sdl_->window) SDL_DestroyWindow(sdl_->window);
   SDL_Quit();
-  sdl_->x11.reset();
 }
 
 double Window::RealElapsed() const {

@@ -4,10 +4,49 @@
 #include <SDL_syswm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 #include <vector>
 
 namespace platform {
+
+namespace {
+
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+
+// SDL wakes its own wait by sending an event to the window on a second connection to the X
+// server. When closing the window pushes the quit event, a loaded server can take that send after
+// the window's destruction on the first connection; the BadWindow it earns was read as SDL closed
+// that connection, and Xlib's default handler then ended the program with status 1.
+int ForgiveStaleWakeup(Display*, XErrorEvent* error) {
+  constexpr unsigned char kSendEvent = 25;  // X_SendEvent
+  if (error->error_code == BadWindow && error->request_code == kSendEvent) return 0;
+  std::fprintf(stderr, "flightsim: X error %d on request %d.%d (resource 0x%lx)\n", error->error_code,
+               error->request_code, error->minor_code, error->resourceid);
+  std::exit(1);
+}
+
+SetErrorHandler FindSetErrorHandler(void* library) {
+  return library ? reinterpret_cast<SetErrorHandler>(SDL_LoadFunction(library, "XSetErrorHandler")) : nullptr;
+}
+
+}  // namespace
+
+X11StaleWakeupForgiveness::X11StaleWakeupForgiveness() : library_(SDL_LoadObject("libX11.so.6")) {
+  if (SetErrorHandler set = FindSetErrorHandler(library_)) {
+    handlerBefore_ = reinterpret_cast<void*>(set(ForgiveStaleWakeup));
+  } else if (library_) {
+    SDL_UnloadObject(library_);
+    library_ = nullptr;
+  }
+}
+
+X11StaleWakeupForgiveness::~X11StaleWakeupForgiveness() {
+  if (!library_) return;
+  FindSetErrorHandler(library_)(reinterpret_cast<ErrorHandler>(handlerBefore_));
+  SDL_UnloadObject(library_);
+}
 
 struct X11Window::Calls {
   using GetGeometry = int (*)(Display*, ::Window, ::Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
@@ -18,8 +57,6 @@ struct X11Window::Calls {
   using Flush = int (*)(Display*);
   using Free = int (*)(void*);
   using DefaultRootWindow = ::Window (*)(Display*);
-  using ErrorHandler = int (*)(Display*, XErrorEvent*);
-  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 
   void* library = nullptr;
   SDL_Window* sdlWindow = nullptr;
@@ -32,12 +69,9 @@ struct X11Window::Calls {
   Flush flush = nullptr;
   Free free = nullptr;
   DefaultRootWindow defaultRootWindow = nullptr;
-  SetErrorHandler setErrorHandler = nullptr;
-  std::optional<ErrorHandler> handlerBeforeClosing;
 
   bool Complete() const {
-    return getGeometry && internAtom && getWindowProperty && sendEvent && flush && free && defaultRootWindow &&
-           setErrorHandler;
+    return getGeometry && internAtom && getWindowProperty && sendEvent && flush && free && defaultRootWindow;
   }
 
   // Up to `count` 32-bit values of a property, as Xlib hands them out (in longs).
@@ -77,7 +111,6 @@ X11Window::X11Window(SDL_Window* window) {
   find(calls->flush, "XFlush");
   find(calls->free, "XFree");
   find(calls->defaultRootWindow, "XDefaultRootWindow");
-  find(calls->setErrorHandler, "XSetErrorHandler");
   if (!calls->Complete()) {
     SDL_UnloadObject(calls->library);
     return;
@@ -98,30 +131,7 @@ X11Window::Calls* X11Window::Current() const {
 }
 
 X11Window::~X11Window() {
-  if (!calls_) return;
-  if (calls_->handlerBeforeClosing) calls_->setErrorHandler(*calls_->handlerBeforeClosing);
-  SDL_UnloadObject(calls_->library);
-}
-
-namespace {
-
-// Mended: SDL wakes its own wait by sending an event to the window on a second connection to the
-// X server. When the window's closing pushes the quit event, that send can reach a loaded server
-// after the window is destroyed on the first connection; the BadWindow it earns is read when SDL
-// closes that connection, and Xlib's default handler then ended the program with status 1.
-int ErrorWhileClosing(Display*, XErrorEvent* error) {
-  constexpr unsigned char kSendEvent = 25;  // X_SendEvent
-  if (error->error_code == BadWindow && error->request_code == kSendEvent) return 0;
-  std::fprintf(stderr, "flightsim: X error %d on request %d while closing the window\n", error->error_code,
-               error->request_code);
-  return 0;
-}
-
-}  // namespace
-
-void X11Window::ForgiveErrorsWhileClosing() {
-  if (!calls_ || calls_->handlerBeforeClosing) return;
-  calls_->handlerBeforeClosing = calls_->setErrorHandler(ErrorWhileClosing);
+  if (calls_) SDL_UnloadObject(calls_->library);
 }
 
 std::optional<X11Window::Size> X11Window::TrueSize() const {

@@ -216,6 +216,10 @@ class Game:
     def signal(self, sig):
         self.proc.send_signal(sig)
 
+    def errors(self):
+        """What the program printed on standard error, once it has ended."""
+        return self.proc.stderr.read().decode(errors="replace")
+
     def wait_exit(self, timeout):
         """Waits for the program to end; returns (status, seconds taken) or (None, timeout)."""
         start = time.time()
