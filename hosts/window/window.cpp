@@ -30,6 +30,8 @@
 namespace platform {
 
 struct Window::Sdl {
+  // First, so it is in place before SDL starts and stays until SDL has quit.
+  X11StaleWakeupForgiveness staleWakeups;
   SDL_Window* window = nullptr;
   // The accelerated renderer: the 640 x 350 picture in a texture, enlarged by the renderer.
   SDL_Renderer* renderer = nullptr;

@@ -3,10 +3,50 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 #include <vector>
 
 namespace platform {
+
+namespace {
+
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+
+// SDL wakes its own wait by sending an event to the window on a second connection to the X
+// server. When closing the window pushes the quit event, a loaded server can take that send after
+// the window's destruction on the first connection; the BadWindow it earns was read as SDL closed
+// that connection, and Xlib's default handler then ended the program with status 1.
+int ForgiveStaleWakeup(Display*, XErrorEvent* error) {
+  constexpr unsigned char kSendEvent = 25;  // X_SendEvent
+  if (error->error_code == BadWindow && error->request_code == kSendEvent) return 0;
+  std::fprintf(stderr, "flightsim: X error %d on request %d.%d (resource 0x%lx)\n", error->error_code,
+               error->request_code, error->minor_code, error->resourceid);
+  std::exit(1);
+}
+
+SetErrorHandler FindSetErrorHandler(void* library) {
+  return library ? reinterpret_cast<SetErrorHandler>(SDL_LoadFunction(library, "XSetErrorHandler")) : nullptr;
+}
+
+}  // namespace
+
+X11StaleWakeupForgiveness::X11StaleWakeupForgiveness() : library_(SDL_LoadObject("libX11.so.6")) {
+  if (SetErrorHandler set = FindSetErrorHandler(library_)) {
+    handlerBefore_ = reinterpret_cast<void*>(set(ForgiveStaleWakeup));
+  } else if (library_) {
+    SDL_UnloadObject(library_);
+    library_ = nullptr;
+  }
+}
+
+X11StaleWakeupForgiveness::~X11StaleWakeupForgiveness() {
+  if (!library_) return;
+  FindSetErrorHandler(library_)(reinterpret_cast<ErrorHandler>(handlerBefore_));
+  SDL_UnloadObject(library_);
+}
 
 struct X11Window::Calls {
   using GetGeometry = int (*)(Display*, ::Window, ::Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);

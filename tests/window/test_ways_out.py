@@ -74,7 +74,7 @@ try:
             else:
                 game.signal(sig)
             status, seconds = game.wait_exit(timeout=10)
-            check(status == 0, f"{way} at the {state}: exit status {status}")
+            check(status == 0, f"{way} at the {state}: exit status {status}: {game.errors() if status is not None else ''}")
             check(seconds < LIMIT, f"{way} at the {state}: took {seconds:.2f} s")
             measured.append((state, way, seconds))
             print(f"{way} at the {state}: status {status} after {seconds:.3f} s", flush=True)

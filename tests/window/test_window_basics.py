@@ -31,7 +31,7 @@ try:
 
     game.close()
     status, seconds = game.wait_exit(timeout=5)
-    check(status == 0, f"closing the window exits 0, got {status}")
+    check(status == 0, f"closing the window exits 0, got {status}: {game.errors() if status is not None else ''}")
     check(seconds < 2.0, f"closing the window ends promptly, took {seconds:.2f} s")
     print(f"window closed: ended in {seconds:.3f} s")
     checks += 2

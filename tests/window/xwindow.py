@@ -89,10 +89,12 @@ class Display:
     def __init__(self, size="1600x1200x24"):
         # With -displayfd the server takes the first free number and writes it to the pipe once it
         # is ready for clients, so two runs at once never race for one number.
+        # -noreset: by default the server starts afresh each time its last client leaves, and a game
+        # started while it does so finds no display (a test starts one game after another).
         read_end, write_end = os.pipe()
         try:
             self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size,
-                                          "-nolisten", "tcp"],
+                                          "-nolisten", "tcp", "-noreset"],
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
         finally:
             os.close(write_end)
@@ -101,6 +103,7 @@ class Display:
         finally:
             os.close(read_end)
         self.name = f":{number}"
+        self._wait_for_clients(timeout=TOOL_TIMEOUT)
         # The game's settings and remembered window live in folders of the test's own, so a test
         # neither reads the player's files nor leaves any behind.
         self.home = tempfile.mkdtemp(prefix="flightsim-window-home-")
@@ -124,6 +127,21 @@ class Display:
                 raise RuntimeError("Xvfb ended before it had a display")
             answer += chunk
         return int(answer)
+
+    def _wait_for_clients(self, timeout):
+        """Returns once a client can open the display, as a player's desktop can before a game starts."""
+        xlib = _xlib()
+        deadline = time.time() + timeout
+        while True:
+            dpy = xlib.XOpenDisplay(self.name.encode())
+            if dpy:
+                xlib.XCloseDisplay(dpy)
+                return
+            if self.proc.poll() is not None or time.time() > deadline:
+                self.proc.kill()
+                self.proc.wait()
+                raise RuntimeError(f"Xvfb on {self.name} never took a client")
+            time.sleep(0.02)
 
     def stop(self):
         self.proc.terminate()
@@ -197,6 +215,10 @@ class Game:
 
     def signal(self, sig):
         self.proc.send_signal(sig)
+
+    def errors(self):
+        """What the program printed on standard error, once it has ended."""
+        return self.proc.stderr.read().decode(errors="replace")
 
     def wait_exit(self, timeout):
         """Waits for the program to end; returns (status, seconds taken) or (None, timeout)."""

@@ -12,6 +12,22 @@ struct SDL_Window;
 
 namespace platform {
 
+// While it lives, the X error a wakeup of SDL's earns when it reaches a window already destroyed
+// is let pass instead of ending the program; any other X error still ends it with status 1, as
+// Xlib's own handler does. Made before SDL starts its video and kept until SDL has quit, since SDL
+// puts back the handler it found when it closes its connections, where such an error is read.
+class X11StaleWakeupForgiveness {
+ public:
+  X11StaleWakeupForgiveness();
+  ~X11StaleWakeupForgiveness();
+  X11StaleWakeupForgiveness(const X11StaleWakeupForgiveness&) = delete;
+  X11StaleWakeupForgiveness& operator=(const X11StaleWakeupForgiveness&) = delete;
+
+ private:
+  void* library_ = nullptr;
+  void* handlerBefore_ = nullptr;
+};
+
 class X11Window {
  public:
   explicit X11Window(SDL_Window* window);
