@@ -10,7 +10,7 @@
 
 struct SDL_Window;
 
-namespace platform {
+namespace hosts::window {
 
 class X11Window {
  public:
@@ -29,7 +29,7 @@ class X11Window {
   // Asks the window manager for the frame it will put around the window, before it is shown.
   void RequestFrameExtents() const;
   // The frame as the window manager has published it (_NET_FRAME_EXTENTS), once it has.
-  std::optional<window_support::FrameBorders> FrameExtents() const;
+  std::optional<FrameBorders> FrameExtents() const;
 
  private:
   struct Calls;
@@ -37,4 +37,4 @@ class X11Window {
   std::unique_ptr<Calls> calls_;
 };
 
-}  // namespace platform
+}  // namespace hosts::window
