@@ -1,6 +1,6 @@
 #pragma once
 // The window's software scaler with its plain loops only (plain_scaler.cpp), behind the same
-// calls as platform::SoftwareScaler.
+// calls as hosts::window::SoftwareScaler.
 #include <cstdint>
 #include <memory>
 
