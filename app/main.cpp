@@ -35,7 +35,8 @@ namespace {
 
 // Runs the game on a platform over the given backend until it ends; returns its exit status.
 // `harness`, when given, answers `state` with the game's report.
-int Play(platform::Backend& backend, const platform::DisplayOptions& display, platform::Harness* harness = nullptr) {
+int Play(platform::Backend& backend, const platform::DisplayOptions& display,
+         hosts::harness::Harness* harness = nullptr) {
   platform::Platform machine(backend, display);
   world::GameContext context(machine);
   if (harness) harness->SetReporter([&context] { return game::ReportGame(context); });
@@ -79,8 +80,8 @@ std::string Shown(const std::optional<std::filesystem::path>& path) {
   return path ? path->string() : std::string("(no home folder: none)");
 }
 
-std::vector<platform::BindingEntry> Entries(const std::vector<window_support::RawBinding>& raw) {
-  std::vector<platform::BindingEntry> entries;
+std::vector<hosts::common::BindingEntry> Entries(const std::vector<hosts::window::RawBinding>& raw) {
+  std::vector<hosts::common::BindingEntry> entries;
   for (const auto& binding : raw) {
     std::string value;
     for (const std::string& name : binding.names) value += (value.empty() ? "" : ", ") + name;
@@ -92,31 +93,31 @@ std::vector<platform::BindingEntry> Entries(const std::vector<window_support::Ra
 // The window's part of the settings file: what it says, each warning told on the error stream.
 // Command-line options win over it.
 struct WindowChoices {
-  window_support::Settings settings;
-  platform::KeyBindings keys;
-  platform::PadBindings pad;
+  hosts::window::Settings settings;
+  hosts::common::KeyBindings keys;
+  hosts::common::PadBindings pad;
 };
 
 WindowChoices ReadSettings(const std::optional<std::filesystem::path>& path, const std::string& home) {
   WindowChoices choices;
-  const platform::InputNames names = hosts::window::SdlInputNames();
-  const std::string file = path ? platform::ShownPath(path->string(), home) : std::string("settings.ini");
+  const hosts::common::InputNames names = hosts::window::SdlInputNames();
+  const std::string file = path ? hosts::common::ShownPath(path->string(), home) : std::string("settings.ini");
   std::vector<std::string> warnings;
   if (path) {
-    window_support::LoadedSettings loaded = window_support::LoadSettings(*path, file);
+    hosts::window::LoadedSettings loaded = hosts::window::LoadSettings(*path, file);
     warnings = std::move(loaded.warnings);
     choices.settings = std::move(loaded.settings);
   }
-  platform::KeyBindingResult keys = platform::ParseKeyBindings(Entries(choices.settings.keys), names);
-  platform::PadBindingResult pad = platform::ParsePadBindings(Entries(choices.settings.gamepad), names);
+  hosts::common::KeyBindingResult keys = hosts::common::ParseKeyBindings(Entries(choices.settings.keys), names);
+  hosts::common::PadBindingResult pad = hosts::common::ParsePadBindings(Entries(choices.settings.gamepad), names);
   for (const auto* found : {&keys.warnings, &pad.warnings}) {
     for (const auto& warning : *found)
       warnings.push_back(file + ":" + std::to_string(warning.line) + ": " + warning.message);
   }
   // Mended: what the file holds reaches the terminal escaped, and a damaged file's flood of
   // warnings is cut short.
-  for (const std::string& warning : window_support::CappedWarnings(std::move(warnings), file)) {
-    std::cerr << "flightsim: warning: " << platform::EscapedForTerminal(warning) << '\n';
+  for (const std::string& warning : hosts::window::CappedWarnings(std::move(warnings), file)) {
+    std::cerr << "flightsim: warning: " << hosts::common::EscapedForTerminal(warning) << '\n';
   }
   choices.keys = std::move(keys.bindings);
   choices.pad = std::move(pad.bindings);
@@ -128,21 +129,21 @@ WindowChoices ReadSettings(const std::optional<std::filesystem::path>& path, con
 int main(int argc, char** argv) {
   // Before anything else, so that a stop signal at the very start ends the game the orderly way.
   const bool outputClosed = FillClosedStandardDescriptors();
-  platform::InstallStopSignalHandlers();
-  const window_support::Environment environment = window_support::ProcessEnvironment();
-  const auto settingsPath = window_support::SettingsPath(environment);
-  const auto statePath = window_support::WindowStatePath(environment);
+  hosts::common::InstallStopSignalHandlers();
+  const hosts::window::Environment environment = hosts::window::ProcessEnvironment();
+  const auto settingsPath = hosts::window::SettingsPath(environment);
+  const auto statePath = hosts::window::WindowStatePath(environment);
   const app::ParseResult parsed = app::ParseCommandLine(argc, argv, {Shown(settingsPath), Shown(statePath)},
-                                                        FLIGHTSIM_VERSION, platform::ParseDecimal);
+                                                        FLIGHTSIM_VERSION, hosts::harness::ParseDecimal);
   if (parsed.exitStatus) return *parsed.exitStatus;
   const app::CommandLine& options = parsed.options;
   const bool headless = options.headless;
   const std::string& commandsFile = options.commandsFile;
   const std::string& rendererText = options.renderer;
-  const double clockStart = options.clockStart.value_or(platform::VirtualBackend::kDefaultClockStart);
+  const double clockStart = options.clockStart.value_or(hosts::harness::VirtualBackend::kDefaultClockStart);
   platform::DisplayOptions display;
   display.reduceFlashing = options.reduceFlashing;
-  platform::WindowOptions window;
+  hosts::window::WindowOptions window;
   window.fullscreen = options.fullscreen;
   window.scale = options.scale;
   window.squarePixels = options.squarePixels;
@@ -178,32 +179,32 @@ int main(int argc, char** argv) {
         std::cerr << "flightsim: cannot read commands from standard input: " << why << '\n';
         return 2;
       }
-      platform::Harness harness(*commands, std::cout, clockStart);
+      hosts::harness::Harness harness(*commands, std::cout, clockStart);
       return Play(harness, display, &harness);
     }
     // Without a display SDL would fall back to a driver that shows nothing, which looks like a hang.
-    if (const auto missing = window_support::MissingDisplay(environment)) {
+    if (const auto missing = hosts::window::MissingDisplay(environment)) {
       std::cerr << "flightsim: " << *missing << '\n';
       return 1;
     }
     const std::string home = environment("HOME").value_or("");
     const WindowChoices choices = ReadSettings(settingsPath, home);
-    const window_support::Settings& settings = choices.settings;
+    const hosts::window::Settings& settings = choices.settings;
     display.reduceFlashing = display.reduceFlashing || settings.reduceFlashing;
     window.pauseWhenUnfocused = settings.pauseWhenUnfocused;
     window.repeat = {settings.repeatDelay, settings.repeatRate};
     window.keys = choices.keys;
     window.pad = choices.pad;
     const bool scanlines =
-        lookText.empty() ? settings.look == window_support::LookSetting::kScanlines : lookText == "scanlines";
-    window.look = scanlines ? platform::Look::kScanlines : platform::Look::kSharp;
-    window_support::RendererSetting rendererSetting = settings.renderer;
-    if (rendererText == "software") rendererSetting = window_support::RendererSetting::kSoftware;
-    if (rendererText == "accelerated") rendererSetting = window_support::RendererSetting::kAccelerated;
-    if (rendererText == "auto") rendererSetting = window_support::RendererSetting::kAuto;
-    const window_support::RendererDecision renderer =
-        window_support::ChooseRenderer(rendererSetting, window_support::RealSystem());
-    window.accelerated = renderer.renderer == window_support::Renderer::kAccelerated;
+        lookText.empty() ? settings.look == hosts::window::LookSetting::kScanlines : lookText == "scanlines";
+    window.look = scanlines ? hosts::window::Look::kScanlines : hosts::window::Look::kSharp;
+    hosts::window::RendererSetting rendererSetting = settings.renderer;
+    if (rendererText == "software") rendererSetting = hosts::window::RendererSetting::kSoftware;
+    if (rendererText == "accelerated") rendererSetting = hosts::window::RendererSetting::kAccelerated;
+    if (rendererText == "auto") rendererSetting = hosts::window::RendererSetting::kAuto;
+    const hosts::window::RendererDecision renderer =
+        hosts::window::ChooseRenderer(rendererSetting, hosts::window::RealSystem());
+    window.accelerated = renderer.renderer == hosts::window::Renderer::kAccelerated;
     if (window.verbose) {
       std::cerr << "flightsim: renderer: " << (window.accelerated ? "accelerated" : "software") << " ("
                 << renderer.reason << ")\n";
@@ -216,20 +217,21 @@ int main(int argc, char** argv) {
                    "the window's size and place are not remembered\n";
     }
     if (remember) {
-      window_support::LoadedWindowState loaded =
-          window_support::LoadWindowState(*statePath, platform::ShownPath(statePath->string(), home));
-      if (loaded.problem) std::cerr << "flightsim: warning: " << platform::EscapedForTerminal(*loaded.problem) << '\n';
+      hosts::window::LoadedWindowState loaded =
+          hosts::window::LoadWindowState(*statePath, hosts::common::ShownPath(statePath->string(), home));
+      if (loaded.problem)
+        std::cerr << "flightsim: warning: " << hosts::common::EscapedForTerminal(*loaded.problem) << '\n';
       window.remembered = loaded.state;
     }
-    platform::Window gameWindow(window);
+    hosts::window::Window gameWindow(window);
     int status = Play(gameWindow, display);
     // Mended: what the player asked to keep and did not get (a screenshot, the window's size and
     // place) ends the program with status 1, not only with a line on the error stream.
     if (gameWindow.ScreenshotFailed() && status == 0) status = 1;
     if (remember) {
-      if (const auto failure = window_support::SaveWindowState(*statePath, gameWindow.StateToRemember(), home)) {
+      if (const auto failure = hosts::window::SaveWindowState(*statePath, gameWindow.StateToRemember(), home)) {
         std::cerr << "flightsim: the window's size and place are not remembered: "
-                  << platform::EscapedForTerminal(*failure) << '\n';
+                  << hosts::common::EscapedForTerminal(*failure) << '\n';
         if (status == 0) status = 1;
       }
     }

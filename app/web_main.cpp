@@ -8,7 +8,7 @@
 #include "hosts/browser/browser_backend.hpp"
 
 extern "C" EMSCRIPTEN_KEEPALIVE int flightsim_play(int reduceFlashing) {
-  platform::BrowserBackend backend;
+  hosts::browser::BrowserBackend backend;
   platform::Platform machine(backend, platform::DisplayOptions{.reduceFlashing = reduceFlashing != 0});
   world::GameContext context(machine);
   // The page's live region tells only the scene, so the page's report holds nothing else: the

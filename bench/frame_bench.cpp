@@ -41,7 +41,7 @@ void PlaceEnemies(world::GameContext& context) {
 }
 
 void WholeFrame(benchmark::State& state) {
-  platform::VirtualBackend backend;
+  hosts::harness::VirtualBackend backend;
   platform::Platform machine(backend);
   world::GameContext context(machine);
   context.mission.level = kLevel;

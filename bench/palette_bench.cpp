@@ -26,18 +26,18 @@ std::vector<std::uint8_t> MixedAttributes() {
   return attributes;
 }
 
-platform::ColourTable MissionColours() {
+hosts::window::ColourTable MissionColours() {
   std::array<int, 16> palette = platform::Screen::kOpeningPalette;
   palette[0] = 9;  // the sky's blue background, as in a mission
-  return platform::ArgbColours(palette);
+  return hosts::window::ArgbColours(palette);
 }
 
 void Convert(benchmark::State& state) {
   const std::vector<std::uint8_t> attributes = MixedAttributes();
   std::vector<std::uint32_t> argb(kPixelCount);
-  const platform::ColourTable colours = MissionColours();
+  const hosts::window::ColourTable colours = MissionColours();
   for (auto _ : state) {
-    platform::ConvertThroughColours(attributes.data(), attributes.size(), colours, argb.data());
+    hosts::window::ConvertThroughColours(attributes.data(), attributes.size(), colours, argb.data());
     benchmark::DoNotOptimize(argb.data());
     benchmark::ClobberMemory();
   }
@@ -58,9 +58,9 @@ void Copy(benchmark::State& state, std::size_t pixels) {
 // A whole picture drawn (every row, as when every row has changed) into a window-sized buffer.
 void Present(benchmark::State& state, int width, int height) {
   const std::vector<std::uint8_t> attributes = MixedAttributes();
-  const platform::ColourTable colours = MissionColours();
+  const hosts::window::ColourTable colours = MissionColours();
   std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * height);
-  platform::SoftwareScaler scaler;
+  hosts::window::SoftwareScaler scaler;
   for (auto _ : state) {
     scaler.Forget();
     scaler.Draw(attributes.data(), colours, reinterpret_cast<std::uint8_t*>(window.data()), width * 4, width, height);

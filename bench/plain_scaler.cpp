@@ -9,10 +9,10 @@
 
 namespace bench {
 
-PlainScaler::PlainScaler() : scaler_(std::make_unique<platform::PlainSoftwareScaler>()) {}
+PlainScaler::PlainScaler() : scaler_(std::make_unique<hosts::window::PlainSoftwareScaler>()) {}
 PlainScaler::~PlainScaler() = default;
 
-void PlainScaler::Draw(const std::uint8_t* attributes, const platform::ColourTable& colours, std::uint8_t* out,
+void PlainScaler::Draw(const std::uint8_t* attributes, const hosts::window::ColourTable& colours, std::uint8_t* out,
                        int pitch, int width, int height) {
   scaler_->Draw(attributes, colours, out, pitch, width, height);
 }

@@ -29,16 +29,16 @@ std::vector<std::uint8_t> MixedAttributes() {
   return attributes;
 }
 
-platform::ColourTable MissionColours() {
+hosts::window::ColourTable MissionColours() {
   std::array<int, 16> palette = platform::Screen::kOpeningPalette;
   palette[0] = 9;  // the sky's blue background, as in a mission
-  return platform::ArgbColours(palette);
+  return hosts::window::ArgbColours(palette);
 }
 
 template <typename Scaler>
 void Present(benchmark::State& state, int width, int height) {
   const std::vector<std::uint8_t> attributes = MixedAttributes();
-  const platform::ColourTable colours = MissionColours();
+  const hosts::window::ColourTable colours = MissionColours();
   std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * height);
   Scaler scaler;
   for (auto _ : state) {
@@ -53,11 +53,11 @@ void Present(benchmark::State& state, int width, int height) {
 // Both scalers must draw the same pixels, or the comparison means nothing.
 bool SamePictures(int width, int height) {
   const std::vector<std::uint8_t> attributes = MixedAttributes();
-  const platform::ColourTable colours = MissionColours();
+  const hosts::window::ColourTable colours = MissionColours();
   std::vector<std::uint32_t> handWritten(static_cast<std::size_t>(width) * height);
   std::vector<std::uint32_t> plain(handWritten.size());
-  platform::SoftwareScaler().Draw(attributes.data(), colours, reinterpret_cast<std::uint8_t*>(handWritten.data()),
-                                  width * 4, width, height);
+  hosts::window::SoftwareScaler().Draw(attributes.data(), colours, reinterpret_cast<std::uint8_t*>(handWritten.data()),
+                                       width * 4, width, height);
   bench::PlainScaler().Draw(attributes.data(), colours, reinterpret_cast<std::uint8_t*>(plain.data()), width * 4, width,
                             height);
   return handWritten == plain;
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     bench::Register("scaler/hand_written_" + pixels,
-                    [=](benchmark::State& state) { Present<platform::SoftwareScaler>(state, width, height); });
+                    [=](benchmark::State& state) { Present<hosts::window::SoftwareScaler>(state, width, height); });
     bench::Register("scaler/plain_loops_" + pixels,
                     [=](benchmark::State& state) { Present<bench::PlainScaler>(state, width, height); });
     comparisons.push_back({"hand-written vector paths vs the plain loops, " + pixels + " (" + size.label + ")",

@@ -31,7 +31,7 @@ EM_JS(void, flightsim_page_wait, (double ms),
 
 extern "C" {
 // The page hands a key over: `character`, or an extended key (character 0) with its scan code.
-EMSCRIPTEN_KEEPALIVE void flightsim_key(platform::BrowserBackend* backend, int character, int scanCode) {
+EMSCRIPTEN_KEEPALIVE void flightsim_key(hosts::browser::BrowserBackend* backend, int character, int scanCode) {
   if (!backend) return;
   if (character == 0) {
     backend->QueueKey(platform::ExtendedKey(static_cast<char>(scanCode)));
@@ -41,8 +41,8 @@ EMSCRIPTEN_KEEPALIVE void flightsim_key(platform::BrowserBackend* backend, int c
 }
 
 // The page's keys and controls going down and up; `keyboard` is 1 for a keyboard key.
-EMSCRIPTEN_KEEPALIVE void flightsim_press(platform::BrowserBackend* backend, int control, int keyboard, int character,
-                                          int scanCode) {
+EMSCRIPTEN_KEEPALIVE void flightsim_press(hosts::browser::BrowserBackend* backend, int control, int keyboard,
+                                          int character, int scanCode) {
   if (!backend) return;
   if (character == 0) {
     backend->Press(control, keyboard != 0, platform::ExtendedKey(static_cast<char>(scanCode)));
@@ -50,12 +50,12 @@ EMSCRIPTEN_KEEPALIVE void flightsim_press(platform::BrowserBackend* backend, int
     backend->Press(control, keyboard != 0, std::string(1, static_cast<char>(character)));
   }
 }
-EMSCRIPTEN_KEEPALIVE void flightsim_release(platform::BrowserBackend* backend, int control, int keyboard) {
+EMSCRIPTEN_KEEPALIVE void flightsim_release(hosts::browser::BrowserBackend* backend, int control, int keyboard) {
   if (backend) backend->Release(control, keyboard != 0);
 }
 }
 
-namespace platform {
+namespace hosts::browser {
 
 namespace {
 // However busy the game is, the page gets the processor back this often, to draw and take keys.
@@ -75,7 +75,7 @@ BrowserBackend::BrowserBackend()
     : startMs_(emscripten_get_now()),
       lastYieldMs_(startMs_),
       timeOfDayAtStart_(flightsim_page_time_of_day()),
-      shownAttributes_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0) {
+      shownAttributes_(static_cast<std::size_t>(platform::kScreenWidth) * platform::kScreenHeight, 0) {
   flightsim_page_attach(this);
 }
 
@@ -90,15 +90,15 @@ double BrowserBackend::ReadClockMs() {
 
 double BrowserBackend::RealElapsedAt(double nowMs) const { return (nowMs - startMs_ - pausedMs_) / 1000.0; }
 
-double BrowserBackend::TrueTimeOfDay(const Platform& platform) {
+double BrowserBackend::TrueTimeOfDay(const platform::Platform& platform) {
   CatchUp(platform.now());
   // The time of day read once at the start, moved on by the page's monotonic time: the clock
   // stands still while the game is paused, as the rest of the machine does.
-  return std::fmod(timeOfDayAtStart_ + RealElapsed(), kSecondsPerDay);
+  return std::fmod(timeOfDayAtStart_ + RealElapsed(), platform::kSecondsPerDay);
 }
 
-HeldControls::Nanoseconds BrowserBackend::NowNs() {
-  return static_cast<HeldControls::Nanoseconds>(ReadClockMs() * 1e6);
+hosts::common::HeldControls::Nanoseconds BrowserBackend::NowNs() {
+  return static_cast<hosts::common::HeldControls::Nanoseconds>(ReadClockMs() * 1e6);
 }
 
 void BrowserBackend::Press(std::int64_t control, bool keyboard, std::string key) {
@@ -128,21 +128,21 @@ void BrowserBackend::Release(std::int64_t control, bool keyboard) {
   }
 }
 
-void BrowserBackend::TakeKeys(Platform& platform) {
-  const HeldControls::Nanoseconds now = NowNs();
-  for (const Typematic::Repeat& repeat : keyboard_.Due(now)) {
+void BrowserBackend::TakeKeys(platform::Platform& platform) {
+  const hosts::common::HeldControls::Nanoseconds now = NowNs();
+  for (const platform::Typematic::Repeat& repeat : keyboard_.Due(now)) {
     for (const auto& [id, key] : heldKeys_) {
       if (id == repeat.key) pending_.push_back(key);
     }
   }
-  for (const HeldControls::Repeat& repeat : controls_.Due(now)) pending_.push_back(repeat.gameKey);
+  for (const hosts::common::HeldControls::Repeat& repeat : controls_.Due(now)) pending_.push_back(repeat.gameKey);
   while (!pending_.empty()) {
     platform.keys().Push(std::move(pending_.front()));
     pending_.pop_front();
   }
 }
 
-void BrowserBackend::TellPage(Platform& platform) {
+void BrowserBackend::TellPage(platform::Platform& platform) {
   if (!reporter_) return;
   const double nowMs = ReadClockMs();
   if (nowMs - toldPageAtMs_ < kTellPageEveryMs && toldTyping_ == platform.typingLine()) return;
@@ -192,10 +192,10 @@ void BrowserBackend::CatchUp(double modelledNow) {
   }
 }
 
-void BrowserBackend::OnPoll(Platform& platform) {
+void BrowserBackend::OnPoll(platform::Platform& platform) {
   CatchUp(platform.now());
   // The page's "Reduce flashing" switch acts at once; setting the same option again does nothing.
-  platform.SetDisplayOptions(DisplayOptions{.reduceFlashing = flightsim_page_reduce_flashing() != 0});
+  platform.SetDisplayOptions(platform::DisplayOptions{.reduceFlashing = flightsim_page_reduce_flashing() != 0});
   if (platform.typingLine() != typing_) {
     typing_ = platform.typingLine();
     flightsim_page_typing(typing_ ? 1 : 0);
@@ -211,7 +211,7 @@ void BrowserBackend::OnPoll(Platform& platform) {
     // refresh, whichever is first, as the window sleeps.
     platform.ShowIfDue();
     const double timeOfDay = TrueTimeOfDay(platform);
-    double until = NextTickTime(timeOfDay) - timeOfDay;
+    double until = platform::NextTickTime(timeOfDay) - timeOfDay;
     const double refresh = platform.NextRefreshAt() - platform.now();
     until = std::min(until, std::max(0.0, refresh));
     for (const auto repeatAt : {keyboard_.NextRepeatAt(), controls_.NextRepeatAt()}) {
@@ -228,7 +228,7 @@ void BrowserBackend::OnPoll(Platform& platform) {
   platform.CatchUpTo(RealElapsed());
 }
 
-void BrowserBackend::OnTimeAdvanced(Platform&) {
+void BrowserBackend::OnTimeAdvanced(platform::Platform&) {
   pollPace_.NoteWork();
   // The time the game runs ahead is waited off at the next thing the player can tell (see
   // CatchUp), not here: a screen shake's port writes would otherwise wait a few times a picture.
@@ -237,18 +237,18 @@ void BrowserBackend::OnTimeAdvanced(Platform&) {
   if (ReadClockMs() - lastYieldMs_ >= kLongestRunMs) Wait(0.0);
 }
 
-void BrowserBackend::Show(const ShownPicture& picture, double now) {
+void BrowserBackend::Show(const platform::ShownPicture& picture, double now) {
   CatchUp(now);
   pollPace_.NoteWork();
-  ComposeShownPicture(picture, shownAttributes_);
+  platform::ComposeShownPicture(picture, shownAttributes_);
   // The page looks each pixel's colour up itself (on the GPU, or in its drawing worker): it takes
   // the attributes and the 16 colours as bytes red, green, blue, alpha (little-endian 0xAABBGGRR).
   std::array<std::uint32_t, 16> colours{};
   for (int i = 0; i < 16; ++i) {
-    const Rgb c = PaletteColour(picture.palette[i]);
+    const platform::Rgb c = platform::PaletteColour(picture.palette[i]);
     colours[i] = 0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | c.r;
   }
   flightsim_page_present(shownAttributes_.data(), colours.data());
 }
 
-}  // namespace platform
+}  // namespace hosts::browser

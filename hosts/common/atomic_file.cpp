@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace hosts::common {
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -164,4 +164,4 @@ std::string SyncFilesystemOf(const std::string& folder) {
   return error;
 }
 
-}  // namespace platform
+}  // namespace hosts::common

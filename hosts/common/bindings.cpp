@@ -7,7 +7,7 @@
 
 #include "platform/keyboard.hpp"
 
-namespace platform {
+namespace hosts::common {
 namespace {
 
 // An action's default names of one kind, from its row.
@@ -98,7 +98,7 @@ std::variant<Proposal<Control>, std::string> ReadLine(const BindingEntry& entry,
       return std::string(ActionName(action)) + " needs a list of " + std::string(what) + " names, such as " +
              (what == "key" ? "'Space, Return'" : "'a, righttrigger'");
     }
-    if (const std::string lowered = LowerCase(name); lowered == "alt+enter" || lowered == "alt+return") {
+    if (const std::string lowered = platform::LowerCase(name); lowered == "alt+enter" || lowered == "alt+return") {
       return Quoted(name) + " is reserved: Alt+Enter toggles fullscreen";
     }
     const auto control = lookup(name);
@@ -208,7 +208,7 @@ std::vector<std::pair<Control, std::string>> Reserved(
 std::string_view ActionName(Action action) { return world::RowOf(action).name; }
 
 std::optional<Action> ActionFromName(std::string_view name) {
-  const std::string lowered = LowerCase(name);
+  const std::string lowered = platform::LowerCase(name);
   for (Action action : kActions) {
     if (ActionName(action) == lowered) return action;
   }
@@ -269,4 +269,4 @@ PadBindingResult ParsePadBindings(const std::vector<BindingEntry>& entries, cons
   return result;
 }
 
-}  // namespace platform
+}  // namespace hosts::common

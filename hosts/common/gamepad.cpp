@@ -6,7 +6,7 @@
 
 #include "platform/keyboard.hpp"
 
-namespace platform {
+namespace hosts::common {
 namespace {
 
 template <typename T>
@@ -15,8 +15,8 @@ T Known(const std::optional<T>& value, std::string_view name) {
   return *value;
 }
 
-Typematic::KeyId ButtonSource(int button) { return GamepadMapper::kSourceBase + button; }
-Typematic::KeyId AxisSource(int axis, int direction) {
+platform::Typematic::KeyId ButtonSource(int button) { return GamepadMapper::kSourceBase + button; }
+platform::Typematic::KeyId AxisSource(int axis, int direction) {
   return GamepadMapper::kSourceBase + 1000 + axis * 2 + (direction > 0 ? 1 : 0);
 }
 
@@ -36,21 +36,21 @@ std::optional<std::string> GamepadMapper::KeyFor(PadControl control, bool typing
   if (control == b_) return "n";
   if (control == y_) return "y";
   if (typingLine) {
-    if (control == a_) return std::string(1, kEnterChar);
+    if (control == a_) return std::string(1, platform::kEnterChar);
     return std::nullopt;
   }
   if (const auto action = bindings_.ActionFor(control)) return ActionKey(*action);
   return std::nullopt;
 }
 
-void GamepadMapper::Press(Typematic::KeyId source, std::optional<std::string> gameKey,
+void GamepadMapper::Press(platform::Typematic::KeyId source, std::optional<std::string> gameKey,
                           std::vector<PadKeyEvent>& events) {
   if (!gameKey || held_.count(source)) return;
   held_[source] = *gameKey;
   events.push_back({true, source, std::move(*gameKey)});
 }
 
-void GamepadMapper::Release(Typematic::KeyId source, std::vector<PadKeyEvent>& events) {
+void GamepadMapper::Release(platform::Typematic::KeyId source, std::vector<PadKeyEvent>& events) {
   const auto found = held_.find(source);
   if (found == held_.end()) return;
   events.push_back({false, source, found->second});
@@ -107,4 +107,4 @@ std::vector<PadKeyEvent> GamepadMapper::Disconnected() {
   return events;
 }
 
-}  // namespace platform
+}  // namespace hosts::common

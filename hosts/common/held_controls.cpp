@@ -5,11 +5,11 @@
 #include <limits>
 #include <utility>
 
-namespace platform {
+namespace hosts::common {
 
-HeldControls::HeldControls(TypematicSettings settings) {
+HeldControls::HeldControls(platform::TypematicSettings settings) {
   // The typematic checks the ranges and says what is wrong.
-  const Typematic checked(settings);
+  const platform::Typematic checked(settings);
   delayNs_ = std::llround(settings.delaySeconds * 1e9);
   intervalNs_ = 1e9 / settings.ratePerSecond;
 }
@@ -75,4 +75,4 @@ bool HeldControls::Held(ControlId control) const {
   return std::any_of(held_.begin(), held_.end(), [control](const Control& held) { return held.id == control; });
 }
 
-}  // namespace platform
+}  // namespace hosts::common

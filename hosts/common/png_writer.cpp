@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace hosts::common {
 namespace {
 
 extern "C" void AppendToString(png_structp png, png_bytep data, png_size_t length) {
@@ -15,9 +15,9 @@ extern "C" void FlushNothing(png_structp) {}
 
 }  // namespace
 
-std::array<Rgb, 16> PaletteColours(const std::array<int, 16>& palette) {
-  std::array<Rgb, 16> colours{};
-  for (int i = 0; i < 16; ++i) colours[i] = PaletteColour(palette[i]);
+std::array<platform::Rgb, 16> PaletteColours(const std::array<int, 16>& palette) {
+  std::array<platform::Rgb, 16> colours{};
+  for (int i = 0; i < 16; ++i) colours[i] = platform::PaletteColour(palette[i]);
   return colours;
 }
 
@@ -26,7 +26,8 @@ namespace {
 // The PNG file's bytes for a picture whose rows `writeRows(png)` writes with png_write_row, after
 // the header (and the palette, when given). Empty when libpng fails.
 template <typename WriteRows>
-std::string EncodePng(int width, int height, int colourType, const std::array<Rgb, 16>* palette, WriteRows writeRows) {
+std::string EncodePng(int width, int height, int colourType, const std::array<platform::Rgb, 16>* palette,
+                      WriteRows writeRows) {
   std::string bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -56,7 +57,7 @@ std::string EncodePng(int width, int height, int colourType, const std::array<Rg
 }  // namespace
 
 std::string EncodePalettePng(const std::uint8_t* attributes, int width, int height,
-                             const std::array<Rgb, 16>& colours) {
+                             const std::array<platform::Rgb, 16>& colours) {
   return EncodePng(width, height, PNG_COLOR_TYPE_PALETTE, &colours, [&](png_structp png) {
     for (int y = 0; y < height; ++y) {
       png_write_row(png, const_cast<png_bytep>(attributes + static_cast<std::ptrdiff_t>(y) * width));
@@ -80,11 +81,11 @@ std::string EncodeRgbPng(const std::uint32_t* pixels, int width, int height) {
 }
 
 std::string WritePalettePng(const std::string& path, const std::uint8_t* attributes, int width, int height,
-                            const std::array<Rgb, 16>& colours, Durability durability) {
+                            const std::array<platform::Rgb, 16>& colours, Durability durability) {
   if (std::string refused = CheckWritablePath(path); !refused.empty()) return refused;
   const std::string bytes = EncodePalettePng(attributes, width, height, colours);
   if (bytes.empty()) return "the picture could not be encoded";
   return WriteFileAtomically(path, bytes, durability);
 }
 
-}  // namespace platform
+}  // namespace hosts::common

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace hosts::common {
 namespace {
 
 SmallFile Refused(const std::string& path, const std::string& why) {
@@ -88,4 +88,4 @@ std::string ShownPath(const std::string& path, const std::string& home) {
   return path;
 }
 
-}  // namespace platform
+}  // namespace hosts::common

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace platform {
+namespace hosts::common {
 namespace {
 // A signal handler can only talk to the program through flags like these.
 volatile std::sig_atomic_t stopSignalled = 0;
@@ -52,4 +52,4 @@ bool StopSignalled() { return stopSignalled != 0; }
 
 int StopSignalWakeDescriptor() { return wakeRead; }
 
-}  // namespace platform
+}  // namespace hosts::common

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace platform {
+namespace hosts::common {
 namespace {
 
 // The length of the valid UTF-8 sequence at the start of `text` (2 to 4), or 0.
@@ -66,4 +66,4 @@ std::string EscapedForTerminal(std::string_view text) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace hosts::common

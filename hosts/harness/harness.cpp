@@ -19,7 +19,7 @@
 #include "hosts/common/png_writer.hpp"
 #include "hosts/common/stop_signal.hpp"
 
-namespace platform {
+namespace hosts::harness {
 namespace {
 
 using nlohmann::json;
@@ -39,34 +39,34 @@ json Seconds(std::int64_t ns) {
   return json(static_cast<double>(us) / 1e6);
 }
 
-json TimeOf(const Platform& platform) { return Seconds(platform.nowNanoseconds()); }
+json TimeOf(const platform::Platform& platform) { return Seconds(platform.nowNanoseconds()); }
 
 std::optional<std::string> KeyForName(std::string_view name) {
-  if (name == "up") return ExtendedKey(scan::kUp);
-  if (name == "down") return ExtendedKey(scan::kDown);
-  if (name == "left") return ExtendedKey(scan::kLeft);
-  if (name == "right") return ExtendedKey(scan::kRight);
-  if (name == "enter") return std::string(1, kEnterChar);
+  if (name == "up") return platform::ExtendedKey(platform::scan::kUp);
+  if (name == "down") return platform::ExtendedKey(platform::scan::kDown);
+  if (name == "left") return platform::ExtendedKey(platform::scan::kLeft);
+  if (name == "right") return platform::ExtendedKey(platform::scan::kRight);
+  if (name == "enter") return std::string(1, platform::kEnterChar);
   if (name == "space") return std::string(" ");
-  if (name == "backspace") return std::string(1, kBackspaceChar);
-  if (name == "escape") return std::string(1, kEscapeChar);
-  if (name == "tab") return std::string(1, kTabChar);
+  if (name == "backspace") return std::string(1, platform::kBackspaceChar);
+  if (name == "escape") return std::string(1, platform::kEscapeChar);
+  if (name == "tab") return std::string(1, platform::kTabChar);
   if (name.size() == 1 && name[0] > 32 && name[0] < 127) return std::string(name);
   return std::nullopt;
 }
 
 // A held key as the typematic repeat tells it from others: an ordinary key by its character, an
 // extended key by its scan code above them.
-constexpr Typematic::KeyId kFirstExtendedKeyId = 0x100;
+constexpr platform::Typematic::KeyId kFirstExtendedKeyId = 0x100;
 
-Typematic::KeyId HeldKeyId(const std::string& key) {
+platform::Typematic::KeyId HeldKeyId(const std::string& key) {
   if (key.size() == 1) return static_cast<unsigned char>(key[0]);
   return kFirstExtendedKeyId + static_cast<unsigned char>(key[1]);
 }
 
-std::string KeyOfHeldKeyId(Typematic::KeyId id) {
+std::string KeyOfHeldKeyId(platform::Typematic::KeyId id) {
   if (id < kFirstExtendedKeyId) return std::string(1, static_cast<char>(id));
-  return ExtendedKey(static_cast<char>(id - kFirstExtendedKeyId));
+  return platform::ExtendedKey(static_cast<char>(id - kFirstExtendedKeyId));
 }
 
 std::vector<std::string_view> SplitWords(std::string_view text) {
@@ -115,13 +115,13 @@ void AddDropped(json& answer, long dropped) {
   if (dropped > 0) answer["dropped"] = dropped;
 }
 
-json ValueJson(const Report::Value& value) {
+json ValueJson(const platform::Report::Value& value) {
   if (const auto* i = std::get_if<long>(&value)) return json(*i);
   if (const auto* d = std::get_if<double>(&value)) return Number(*d);
   return json(std::get<std::string>(value));
 }
 
-json FieldsJson(const Report::Fields& fields) {
+json FieldsJson(const platform::Report::Fields& fields) {
   json object = json::object();
   for (const auto& [name, value] : fields) object[name] = ValueJson(value);
   return object;
@@ -165,11 +165,11 @@ void Harness::Answer(const std::string& json) {
     const int error = errno;
     answersLost_ = true;
     // A stop signal that cut the write short: the run ends as the signal asks, no failure.
-    if (error == EINTR && StopSignalled()) throw ProgramEnd{0};
+    if (error == EINTR && hosts::common::StopSignalled()) throw platform::ProgramEnd{0};
     // No one can be told anything any more: say so where someone may see it, and stop.
     answersFailed_ = true;
     std::cerr << "flightsim: cannot write the answers: " << (error ? std::strerror(error) : "write failed") << '\n';
-    throw ProgramEnd{1};
+    throw platform::ProgramEnd{1};
   }
 }
 
@@ -184,7 +184,7 @@ void Harness::Refuse(std::string_view why) {
   Answer(Dump(json{{"ok", false}, {"error", "line " + std::to_string(lineNumber_) + ": " + std::string(why)}}));
 }
 
-void Harness::AnswerWait(const Platform& platform) {
+void Harness::AnswerWait(const platform::Platform& platform) {
   waitPending_ = false;
   json answer = {{"ok", true}, {"time", TimeOf(platform)}};
   if (lostSinceAnswer_ > 0) {
@@ -218,13 +218,13 @@ void Harness::LosePicture(const std::string& why) {
   if (lostSinceFrames_++ == 0) firstLossSinceFrames_ = why;
 }
 
-void Harness::OnTimeAdvanced(Platform& platform) {
-  if (StopSignalled()) platform.RequestStop();
+void Harness::OnTimeAdvanced(platform::Platform& platform) {
+  if (hosts::common::StopSignalled()) platform.RequestStop();
 }
 
-void Harness::OnPoll(Platform& platform) {
+void Harness::OnPoll(platform::Platform& platform) {
   VirtualBackend::OnPoll(platform);
-  if (StopSignalled()) {
+  if (hosts::common::StopSignalled()) {
     platform.RequestStop();
     return;
   }
@@ -241,29 +241,29 @@ void Harness::OnPoll(Platform& platform) {
   }
 }
 
-void Harness::ReadCommands(Platform& platform) {
+void Harness::ReadCommands(platform::Platform& platform) {
   std::string line;
   for (;;) {
     // A signal ends the program at once, even with commands still waiting to be read. (A read
     // that starts after the signal returns at once: the handler empties standard input.)
-    if (StopSignalled()) throw ProgramEnd{0};
+    if (hosts::common::StopSignalled()) throw platform::ProgramEnd{0};
     const LineRead read = ReadBoundedLine(commands_, line, kLongestLine);
     if (read == LineRead::kEnd) break;
     ++lineNumber_;
     if (read == LineRead::kTooLong) {
       Refuse("a line longer than " + std::to_string(kLongestLine) + " bytes: " + Quote(line));
       endedByCommand_ = true;
-      throw ProgramEnd{2};
+      throw platform::ProgramEnd{2};
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (Execute(platform, line)) return;
   }
   // End of the commands acts as `end`; so does a signal that interrupted the read.
   endedByCommand_ = true;
-  throw ProgramEnd{0};
+  throw platform::ProgramEnd{0};
 }
 
-void Harness::RunCommandLine(Platform& platform, std::string_view line) {
+void Harness::RunCommandLine(platform::Platform& platform, std::string_view line) {
   ++lineNumber_;
   Execute(platform, line);
 }
@@ -288,7 +288,7 @@ const std::vector<Harness::Command>& Harness::Commands() {
   return commands;
 }
 
-bool Harness::Execute(Platform& platform, std::string_view line) {
+bool Harness::Execute(platform::Platform& platform, std::string_view line) {
   if (line.empty() || line.front() == '#') return false;
   // The command is everything before the first space, blanks after it included.
   const std::string_view name = line.substr(0, line.find(' '));
@@ -348,7 +348,7 @@ bool Harness::Execute(Platform& platform, std::string_view line) {
   return (this->*(row->run))(platform, arguments);
 }
 
-bool Harness::Wait(Platform& platform, const Arguments& arguments) {
+bool Harness::Wait(platform::Platform& platform, const Arguments& arguments) {
   const std::string_view time = arguments.words[0];
   const bool relative = time.front() == '+';
   const auto seconds = ParseDecimal(time);
@@ -371,7 +371,7 @@ bool Harness::Wait(Platform& platform, const Arguments& arguments) {
   return true;
 }
 
-bool Harness::Key(Platform& platform, const Arguments& arguments) {
+bool Harness::Key(platform::Platform& platform, const Arguments& arguments) {
   std::vector<std::string> keys;
   for (auto name : arguments.words) {
     auto key = KeyForName(name);
@@ -387,7 +387,7 @@ bool Harness::Key(Platform& platform, const Arguments& arguments) {
   return false;
 }
 
-bool Harness::Type(Platform& platform, const Arguments& arguments) {
+bool Harness::Type(platform::Platform& platform, const Arguments& arguments) {
   for (char c : arguments.rest) {
     if (c < 32 || c > 126) {
       Refuse("type takes printable characters only");
@@ -400,13 +400,13 @@ bool Harness::Type(Platform& platform, const Arguments& arguments) {
   return false;
 }
 
-bool Harness::State(Platform& platform, const Arguments&) {
-  const Report report = reporter_ ? reporter_() : Report{};
+bool Harness::State(platform::Platform& platform, const Arguments&) {
+  const platform::Report report = reporter_ ? reporter_() : platform::Report{};
   json answer = {{"ok", true}, {"time", TimeOf(platform)}, {"scene", report.scene}};
   for (const auto& [group, fields] : report.groups) answer[group] = FieldsJson(fields);
   for (const auto& [list, records] : report.lists) {
     json rows = json::array();
-    for (const Report::Fields& record : records) rows.push_back(FieldsJson(record));
+    for (const platform::Report::Fields& record : records) rows.push_back(FieldsJson(record));
     answer[list] = rows;
   }
   answer["screen"] = {{"background", platform.screen().background()},
@@ -415,20 +415,21 @@ bool Harness::State(Platform& platform, const Arguments&) {
   return false;
 }
 
-bool Harness::Text(Platform& platform, const Arguments&) {
+bool Harness::Text(platform::Platform& platform, const Arguments&) {
   Answer(Dump(json{{"ok", true}, {"rows", platform.screen().TextRows()}}));
   return false;
 }
 
-bool Harness::Screenshot(Platform& platform, const Arguments& arguments) {
+bool Harness::Screenshot(platform::Platform& platform, const Arguments& arguments) {
   const std::string path(arguments.rest);
-  if (const std::string refused = CheckWritablePath(path); !refused.empty()) {
+  if (const std::string refused = hosts::common::CheckWritablePath(path); !refused.empty()) {
     Refuse("will not write '" + path + "': " + refused);
     return false;
   }
   const auto& screen = platform.screen();
   const std::string failed =
-      WritePalettePng(path, screen.pixels().data(), kScreenWidth, kScreenHeight, PaletteColours(screen.palette()));
+      hosts::common::WritePalettePng(path, screen.pixels().data(), platform::kScreenWidth, platform::kScreenHeight,
+                                     hosts::common::PaletteColours(screen.palette()));
   if (!failed.empty()) {
     // Not a bad command but a failed write: told, and the exit status becomes 1.
     writeFailed_ = true;
@@ -440,7 +441,7 @@ bool Harness::Screenshot(Platform& platform, const Arguments& arguments) {
   return false;
 }
 
-bool Harness::Frames(Platform&, const Arguments& arguments) {
+bool Harness::Frames(platform::Platform&, const Arguments& arguments) {
   if (arguments.rest == "off") {
     AnswerFramesOff();
     return false;
@@ -469,7 +470,8 @@ bool Harness::Frames(Platform&, const Arguments& arguments) {
     }
   }
   // The index starts empty and grows a line per picture, each line on disk as it is written.
-  if (why.empty()) why = WriteFileAtomically(PathJoin(dir, "index.txt"), "", Durability::kFolderSync);
+  if (why.empty())
+    why = hosts::common::WriteFileAtomically(PathJoin(dir, "index.txt"), "", hosts::common::Durability::kFolderSync);
   if (!why.empty()) {
     Refuse("cannot write frames to '" + dir + "': " + why);
     return false;
@@ -481,7 +483,7 @@ bool Harness::Frames(Platform&, const Arguments& arguments) {
   return false;
 }
 
-bool Harness::Press(Platform& platform, const Arguments& arguments) {
+bool Harness::Press(platform::Platform& platform, const Arguments& arguments) {
   const std::string_view name = arguments.words[0];
   auto key = KeyForName(name);
   if (!key) {
@@ -496,14 +498,14 @@ bool Harness::Press(Platform& platform, const Arguments& arguments) {
   return false;
 }
 
-bool Harness::Release(Platform&, const Arguments& arguments) {
+bool Harness::Release(platform::Platform&, const Arguments& arguments) {
   const std::string_view name = arguments.words[0];
   const auto key = KeyForName(name);
   if (!key) {
     Refuse("unknown key " + Quote(name));
     return false;
   }
-  const Typematic::KeyId id = HeldKeyId(*key);
+  const platform::Typematic::KeyId id = HeldKeyId(*key);
   if (!typematic_.Held(id)) {
     Refuse("key " + Quote(name) + " is not held");
     return false;
@@ -513,7 +515,7 @@ bool Harness::Release(Platform&, const Arguments& arguments) {
   return false;
 }
 
-void Harness::DeliverRepeats(Platform& platform) {
+void Harness::DeliverRepeats(platform::Platform& platform) {
   // Each repeat reaches the buffer at the first poll at or after its time: nothing reads the
   // buffer between polls, so the game sees what a key repeating on its own clock would give.
   for (const auto& repeat : typematic_.Due(platform.nowNanoseconds())) {
@@ -521,10 +523,10 @@ void Harness::DeliverRepeats(Platform& platform) {
   }
 }
 
-bool Harness::End(Platform&, const Arguments&) {
+bool Harness::End(platform::Platform&, const Arguments&) {
   Answer(R"({"ok":true})");
   endedByCommand_ = true;
-  throw ProgramEnd{0};
+  throw platform::ProgramEnd{0};
 }
 
 void Harness::AnswerFramesOff() {
@@ -548,35 +550,37 @@ std::string Harness::StopFrames() {
   if (framesDir_.empty()) return {};
   std::string failed;
   // The pictures were not synced one by one: one sync here brings them all to the disk.
-  if (const std::string unsynced = SyncFilesystemOf(framesDir_); !unsynced.empty()) {
+  if (const std::string unsynced = hosts::common::SyncFilesystemOf(framesDir_); !unsynced.empty()) {
     failed = "cannot sync '" + framesDir_ + "': " + unsynced;
   }
   framesDir_.clear();
   return failed;
 }
 
-void Harness::Show(const ShownPicture& picture, double now) {
+void Harness::Show(const platform::ShownPicture& picture, double now) {
   VirtualBackend::Show(picture, now);
   if (framesDir_.empty()) return;
   std::vector<std::uint8_t> shown;
-  ComposeShownPicture(picture, shown);
+  platform::ComposeShownPicture(picture, shown);
   ++framesWritten_;
   char name[32];
   std::snprintf(name, sizeof name, "%06ld.png", framesWritten_);
   const std::string path = PathJoin(framesDir_, name);
-  if (const std::string failed = WritePalettePng(path, shown.data(), kScreenWidth, kScreenHeight,
-                                                 PaletteColours(picture.palette), Durability::kFolderSync);
+  if (const std::string failed = hosts::common::WritePalettePng(
+          path, shown.data(), platform::kScreenWidth, platform::kScreenHeight,
+          hosts::common::PaletteColours(picture.palette), hosts::common::Durability::kFolderSync);
       !failed.empty()) {
     LosePicture("cannot write '" + path + "': " + failed);
     return;
   }
   const std::string entry = std::to_string(framesWritten_) + ' ' + Seconds(std::llround(now * 1e9)).dump() + '\n';
-  if (const std::string failed = AppendToFile(PathJoin(framesDir_, "index.txt"), entry); !failed.empty()) {
+  if (const std::string failed = hosts::common::AppendToFile(PathJoin(framesDir_, "index.txt"), entry);
+      !failed.empty()) {
     LosePicture("cannot write '" + PathJoin(framesDir_, "index.txt") + "': " + failed);
   }
 }
 
-int Harness::Finish(Platform& platform, int status) {
+int Harness::Finish(platform::Platform& platform, int status) {
   try {
     if (waitPending_ && !endedByCommand_) {
       waitPending_ = false;
@@ -588,7 +592,7 @@ int Harness::Finish(Platform& platform, int status) {
       AddDropped(answer, TakeDroppedRepeats());
       Answer(Dump(answer));
     }
-  } catch (const ProgramEnd&) {
+  } catch (const platform::ProgramEnd&) {
     // The answers could not be written; that is already told.
   }
   if (const std::string failed = StopFrames(); !failed.empty()) {
@@ -600,4 +604,4 @@ int Harness::Finish(Platform& platform, int status) {
   return endedByCommand_ ? 0 : status;
 }
 
-}  // namespace platform
+}  // namespace hosts::harness

@@ -1,17 +1,17 @@
 #include "hosts/harness/virtual_backend.hpp"
 
-namespace platform {
+namespace hosts::harness {
 
-void VirtualBackend::OnPoll(Platform& platform) {
+void VirtualBackend::OnPoll(platform::Platform& platform) {
   ++polls_;
   platform.AdvanceTime(kPollSeconds);
   platform.ShowIfDue();
   if (onPoll) onPoll(platform);
 }
 
-void VirtualBackend::Show(const ShownPicture& picture, double now) {
+void VirtualBackend::Show(const platform::ShownPicture& picture, double now) {
   ++pictures_;
   if (onShow) onShow(picture, now);
 }
 
-}  // namespace platform
+}  // namespace hosts::harness

@@ -9,7 +9,7 @@
 #define FLIGHTSIM_HAVE_SSSE3_PATH 1
 #endif
 
-namespace platform {
+namespace hosts::window {
 namespace {
 
 // Two attributes at a time through a table of every pair: half the lookups and stores of one
@@ -72,7 +72,7 @@ __attribute__((target("ssse3"))) void ConvertBySixteens(const std::uint8_t* attr
 ColourTable ArgbColours(const std::array<int, 16>& palette) {
   ColourTable table{};
   for (int i = 0; i < 16; ++i) {
-    const Rgb c = PaletteColour(palette[i]);
+    const platform::Rgb c = platform::PaletteColour(palette[i]);
     table[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
   }
   return table;
@@ -89,4 +89,4 @@ void ConvertThroughColours(const std::uint8_t* attributes, std::size_t count, co
   ConvertByPairs(attributes, count, colours, out);
 }
 
-}  // namespace platform
+}  // namespace hosts::window

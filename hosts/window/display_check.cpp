@@ -1,6 +1,6 @@
 #include "hosts/window/display_check.hpp"
 
-namespace window_support {
+namespace hosts::window {
 
 namespace {
 
@@ -19,4 +19,4 @@ std::optional<std::string> MissingDisplay(const Environment& environment) {
          "Start it from a desktop session, or run it without a window with --headless.";
 }
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -6,13 +6,13 @@
 
 namespace hosts::window {
 
-platform::InputNames SdlInputNames() {
-  platform::InputNames names;
-  names.key = [](std::string_view name) -> std::optional<platform::KeyCode> {
+hosts::common::InputNames SdlInputNames() {
+  hosts::common::InputNames names;
+  names.key = [](std::string_view name) -> std::optional<hosts::common::KeyCode> {
     const std::string text(name);
     const SDL_Keycode code = SDL_GetKeyFromName(text.c_str());
     if (code == SDLK_UNKNOWN) return std::nullopt;
-    return static_cast<platform::KeyCode>(code);
+    return static_cast<hosts::common::KeyCode>(code);
   };
   names.padAxis = [](std::string_view name) -> std::optional<int> {
     const std::string text(name);
@@ -20,24 +20,24 @@ platform::InputNames SdlInputNames() {
     if (axis == SDL_CONTROLLER_AXIS_INVALID) return std::nullopt;
     return static_cast<int>(axis);
   };
-  names.padControl = [](std::string_view name) -> std::optional<platform::PadControl> {
+  names.padControl = [](std::string_view name) -> std::optional<hosts::common::PadControl> {
     const std::string text(name);
     const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(text.c_str());
     if (button != SDL_CONTROLLER_BUTTON_INVALID) {
-      return platform::PadControl{platform::PadControl::Kind::Button, static_cast<int>(button)};
+      return hosts::common::PadControl{hosts::common::PadControl::Kind::Button, static_cast<int>(button)};
     }
     const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(text.c_str());
     if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-      return platform::PadControl{platform::PadControl::Kind::Trigger, static_cast<int>(axis)};
+      return hosts::common::PadControl{hosts::common::PadControl::Kind::Trigger, static_cast<int>(axis)};
     }
     return std::nullopt;
   };
   return names;
 }
 
-platform::KeyCode TypedKeyCode(char typed) {
+hosts::common::KeyCode TypedKeyCode(char typed) {
   if (typed >= 'A' && typed <= 'Z') typed = static_cast<char>(typed - 'A' + 'a');
-  return static_cast<platform::KeyCode>(static_cast<unsigned char>(typed));
+  return static_cast<hosts::common::KeyCode>(static_cast<unsigned char>(typed));
 }
 
 }  // namespace hosts::window

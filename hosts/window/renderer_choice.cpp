@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace window_support {
+namespace hosts::window {
 
 namespace {
 
@@ -110,4 +110,4 @@ RendererDecision ChooseRenderer(RendererSetting setting, const SystemView& syste
   return FromRenderNodes(system);
 }
 
-}  // namespace window_support
+}  // namespace hosts::window

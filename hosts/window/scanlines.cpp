@@ -7,7 +7,7 @@
 #include <immintrin.h>
 #endif
 
-namespace platform {
+namespace hosts::window {
 namespace {
 
 // (x * 39322) >> 16 is x * 3 / 5 rounded down for every byte x: 60 % of a channel, in 16-bit lanes.
@@ -101,4 +101,4 @@ void Scanlines::Darken(std::uint8_t* out, int pitch, int width, int height,
   }
 }
 
-}  // namespace platform
+}  // namespace hosts::window

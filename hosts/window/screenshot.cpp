@@ -11,20 +11,20 @@
 #include "hosts/window/screenshot_name.hpp"
 #include "hosts/window/xdg_paths.hpp"
 
-namespace window_support {
+namespace hosts::window {
 
 ScreenshotResult SaveScreenshot(const std::uint32_t* pixels, int width, int height) {
   const Environment environment = ProcessEnvironment();
   const std::string home = environment("HOME").value_or("");
-  const auto shown = [&](const std::filesystem::path& path) { return platform::ShownPath(path.string(), home); };
+  const auto shown = [&](const std::filesystem::path& path) { return hosts::common::ShownPath(path.string(), home); };
   ScreenshotResult result;
   std::optional<std::string> userDirs;
   if (const auto file = UserDirsPath(environment)) {
     // The desktop's folder names are a few lines; more is not that file.
     constexpr std::size_t kLargestUserDirs = 64 * 1024;
-    const platform::SmallFile read = platform::ReadSmallFile(file->string(), kLargestUserDirs, shown(*file));
-    if (read.outcome == platform::SmallFile::Outcome::kRead) userDirs = read.text;
-    if (read.outcome == platform::SmallFile::Outcome::kRefused) result.warning = read.reason;
+    const hosts::common::SmallFile read = hosts::common::ReadSmallFile(file->string(), kLargestUserDirs, shown(*file));
+    if (read.outcome == hosts::common::SmallFile::Outcome::kRead) userDirs = read.text;
+    if (read.outcome == hosts::common::SmallFile::Outcome::kRefused) result.warning = read.reason;
   }
   const auto folder = PicturesFolder(environment, userDirs);
   if (!folder) {
@@ -40,7 +40,7 @@ ScreenshotResult SaveScreenshot(const std::uint32_t* pixels, int width, int heig
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::string bytes = platform::EncodeRgbPng(pixels, width, height);
+  const std::string bytes = hosts::common::EncodeRgbPng(pixels, width, height);
   if (bytes.empty()) {
     result.text = "the picture could not be encoded";
     return result;
@@ -50,7 +50,7 @@ ScreenshotResult SaveScreenshot(const std::uint32_t* pixels, int width, int heig
   std::string placedAs;
   // Mended: the name is taken in the same step as the picture is put there, so two games saving
   // in the same second each get a file of their own instead of one replacing the other's.
-  const std::string failure = platform::WriteNewFileAtomically(
+  const std::string failure = hosts::common::WriteNewFileAtomically(
       folder->string(), [&](int sequence) { return ScreenshotName(local, sequence); }, kMostInOneSecond, bytes,
       placedAs);
   if (!failure.empty()) {
@@ -62,4 +62,4 @@ ScreenshotResult SaveScreenshot(const std::uint32_t* pixels, int width, int heig
   return result;
 }
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace window_support {
+namespace hosts::window {
 
 std::string ScreenshotName(const std::tm& localTime, int sequence) {
   char stamp[32];
@@ -15,4 +15,4 @@ std::string ScreenshotName(const std::tm& localTime, int sequence) {
   return name;
 }
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -15,7 +15,7 @@
 
 #include "hosts/common/small_file.hpp"
 
-namespace window_support {
+namespace hosts::window {
 
 namespace {
 
@@ -311,16 +311,16 @@ LoadedSettings LoadSettings(const std::filesystem::path& file, const std::string
   const std::string shown = shownAs.empty() ? file.string() : shownAs;
   // A settings file is a few lines; anything this large is not one (a device, a wrong link).
   constexpr std::size_t kLargestFile = 1 << 20;
-  const platform::SmallFile read = platform::ReadSmallFile(file.string(), kLargestFile, shown);
+  const hosts::common::SmallFile read = hosts::common::ReadSmallFile(file.string(), kLargestFile, shown);
   switch (read.outcome) {
-    case platform::SmallFile::Outcome::kMissing:
+    case hosts::common::SmallFile::Outcome::kMissing:
       return LoadedSettings{};  // no file: the defaults, as a new player has them
-    case platform::SmallFile::Outcome::kRefused:
+    case hosts::common::SmallFile::Outcome::kRefused:
       return LoadedSettings{Settings{}, {read.reason + "; using the defaults for every setting"}};
-    case platform::SmallFile::Outcome::kRead:
+    case hosts::common::SmallFile::Outcome::kRead:
       break;
   }
   return ParseSettings(read.text, shown);
 }
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -18,7 +18,7 @@
 
 #include "platform/screen.hpp"
 
-namespace platform {
+namespace hosts::window {
 namespace {
 
 #ifdef FLIGHTSIM_HAVE_AVX2_PATH
@@ -218,14 +218,14 @@ void RepeatEach(const std::uint32_t* source, int factor, std::uint32_t* out) {
   int i = 0;
 #ifdef FLIGHTSIM_HAVE_SSE2_PATH
   if (factor == 2) {
-    for (; i + 4 <= kScreenWidth; i += 4) {
+    for (; i + 4 <= platform::kScreenWidth; i += 4) {
       const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi32(four, four));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 4), _mm_unpackhi_epi32(four, four));
     }
   }
 #endif
-  for (; i < kScreenWidth; ++i) std::fill_n(out + static_cast<std::ptrdiff_t>(i) * factor, factor, source[i]);
+  for (; i < platform::kScreenWidth; ++i) std::fill_n(out + static_cast<std::ptrdiff_t>(i) * factor, factor, source[i]);
 }
 
 }  // namespace
@@ -239,8 +239,8 @@ SoftwareScaler::Sample SoftwareScaler::SampleAt(int d, int up, int size) {
 
 int SoftwareScaler::PictureRowAt(int y, int height) {
   // The same mapping Prepare makes for the rows it draws.
-  const int factorY = std::max(1, (height + kScreenHeight - 1) / kScreenHeight);
-  const Sample down = SampleAt(y, kScreenHeight * factorY, height);
+  const int factorY = std::max(1, (height + platform::kScreenHeight - 1) / platform::kScreenHeight);
+  const Sample down = SampleAt(y, platform::kScreenHeight * factorY, height);
   return (down.weight < 128 ? down.first : down.second) / factorY;
 }
 
@@ -250,13 +250,13 @@ const std::vector<SoftwareScaler::Band>& SoftwareScaler::Draw(const std::uint8_t
   bands_.clear();
   if (width <= 0 || height <= 0) return bands_;
   Prepare(width, height);
-  constexpr std::size_t kRow = kScreenWidth;
+  constexpr std::size_t kRow = platform::kScreenWidth;
   const bool all = out != drawnOut_ || pitch != drawnPitch_ || colours != drawnColours_;
   if (all) {
-    drawnAttributes_.assign(attributes, attributes + kRow * kScreenHeight);
-    rowChanged_.assign(kScreenHeight, true);
+    drawnAttributes_.assign(attributes, attributes + kRow * platform::kScreenHeight);
+    rowChanged_.assign(platform::kScreenHeight, true);
   } else {
-    for (int r = 0; r < kScreenHeight; ++r) {
+    for (int r = 0; r < platform::kScreenHeight; ++r) {
       std::uint8_t* drawn = drawnAttributes_.data() + r * kRow;
       const std::uint8_t* now = attributes + r * kRow;
       rowChanged_[static_cast<std::size_t>(r)] = std::memcmp(drawn, now, kRow) != 0;
@@ -301,13 +301,13 @@ void SoftwareScaler::Prepare(int width, int height) {
   height_ = height;
   drawnOut_ = nullptr;
   // Whole-factor nearest upscale first, so pixels stay sharp, then linear to the destination.
-  factorX_ = std::max(1, (width + kScreenWidth - 1) / kScreenWidth);
-  const int factorY = std::max(1, (height + kScreenHeight - 1) / kScreenHeight);
-  wholeAcross_ = width == kScreenWidth * factorX_;
+  factorX_ = std::max(1, (width + platform::kScreenWidth - 1) / platform::kScreenWidth);
+  const int factorY = std::max(1, (height + platform::kScreenHeight - 1) / platform::kScreenHeight);
+  wholeAcross_ = width == platform::kScreenWidth * factorX_;
   columns_.clear();
   if (!wholeAcross_) {
     for (int x = 0; x < width; ++x) {
-      const Sample across = SampleAt(x, kScreenWidth * factorX_, width);
+      const Sample across = SampleAt(x, platform::kScreenWidth * factorX_, width);
       columns_.push_back({across.first / factorX_, across.second / factorX_, across.weight});
     }
     columnTakes_.clear();
@@ -317,7 +317,7 @@ void SoftwareScaler::Prepare(int width, int height) {
     for (int x = 0; x + 4 <= width; x += 4) {
       FourColumns four{
           columns_[static_cast<std::size_t>(x)].first, columns_[static_cast<std::size_t>(x)].second, {}, {}};
-      bool within = four.firstBase + 4 <= kScreenWidth && four.secondBase + 4 <= kScreenWidth;
+      bool within = four.firstBase + 4 <= platform::kScreenWidth && four.secondBase + 4 <= platform::kScreenWidth;
       for (int k = 0; k < 4 && within; ++k) {
         const Sample& c = columns_[static_cast<std::size_t>(x + k)];
         const int a = c.first - four.firstBase, b = c.second - four.secondBase;
@@ -336,7 +336,7 @@ void SoftwareScaler::Prepare(int width, int height) {
       bool within = true;
       for (int half = 0; half < 2 && within; ++half) {
         // The last sixteen of the picture's at the right edge, so the load stays inside the row.
-        const int base = std::min(columns_[static_cast<std::size_t>(x + 16 * half)].first, kScreenWidth - 16);
+        const int base = std::min(columns_[static_cast<std::size_t>(x + 16 * half)].first, platform::kScreenWidth - 16);
         block.base[half] = base;
         for (int k = 0; k < 16 && within; ++k) {
           const int column = 16 * half + k;
@@ -357,11 +357,11 @@ void SoftwareScaler::Prepare(int width, int height) {
   }
   rows_.clear();
   for (int y = 0; y < height; ++y) {
-    const Sample down = SampleAt(y, kScreenHeight * factorY, height);
+    const Sample down = SampleAt(y, platform::kScreenHeight * factorY, height);
     const int r0 = down.first / factorY, r1 = down.second / factorY;
     rows_.push_back({r0, r1, r0 == r1 ? 0u : down.weight});
   }
-  source_.assign(kScreenWidth, 0);
+  source_.assign(platform::kScreenWidth, 0);
   wide_.assign(2 * static_cast<std::size_t>(width), 0);
 }
 
@@ -370,9 +370,9 @@ const std::uint32_t* SoftwareScaler::Wide(const std::uint8_t* attributes, const 
   std::uint32_t* row = wide_.data() + (r & 1) * static_cast<std::size_t>(width_);
   if (wideSource_[r & 1] == r) return row;
   wideSource_[r & 1] = r;
-  const std::uint8_t* pictureRow = attributes + static_cast<std::ptrdiff_t>(r) * kScreenWidth;
+  const std::uint8_t* pictureRow = attributes + static_cast<std::ptrdiff_t>(r) * platform::kScreenWidth;
   if (wholeAcross_ && factorX_ == 1) {
-    ConvertThroughColours(pictureRow, kScreenWidth, colours, row);
+    ConvertThroughColours(pictureRow, platform::kScreenWidth, colours, row);
     return row;
   }
 #ifdef FLIGHTSIM_HAVE_AVX2_PATH
@@ -385,7 +385,7 @@ const std::uint32_t* SoftwareScaler::Wide(const std::uint8_t* attributes, const 
     return row;
   }
 #endif
-  ConvertThroughColours(pictureRow, kScreenWidth, colours, source_.data());
+  ConvertThroughColours(pictureRow, platform::kScreenWidth, colours, source_.data());
   const std::uint32_t* source = source_.data();
   if (wholeAcross_) {
     RepeatEach(source, factorX_, row);
@@ -407,4 +407,4 @@ const std::uint32_t* SoftwareScaler::Wide(const std::uint8_t* attributes, const 
   return row;
 }
 
-}  // namespace platform
+}  // namespace hosts::window

@@ -10,10 +10,10 @@
 
 #include "hosts/common/stop_signal.hpp"
 
-namespace platform {
+namespace hosts::window {
 
 StopWakeup::StopWakeup() {
-  const int signalled = StopSignalWakeDescriptor();
+  const int signalled = hosts::common::StopSignalWakeDescriptor();
   if (signalled < 0 || pipe2(quit_, O_CLOEXEC) != 0) return;
   try {
     thread_ = std::thread([signalled, quit = quit_[0]] {
@@ -51,4 +51,4 @@ StopWakeup::~StopWakeup() {
   }
 }
 
-}  // namespace platform
+}  // namespace hosts::window

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace window_support {
+namespace hosts::window {
 
 TestGamepad::TestGamepad(const std::string& pipe) {
   pipe_ = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -106,4 +106,4 @@ void TestGamepad::Unplug() {
   device_ = -1;
 }
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -27,7 +27,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
 
-namespace platform {
+namespace hosts::window {
 
 struct Window::Sdl {
   // First, so it is in place before SDL starts and stays until SDL has quit.
@@ -80,29 +80,29 @@ namespace {
 std::optional<char> ExtendedScanCode(SDL_Keycode key) {
   switch (key) {
     case SDLK_UP:
-      return scan::kUp;
+      return platform::scan::kUp;
     case SDLK_DOWN:
-      return scan::kDown;
+      return platform::scan::kDown;
     case SDLK_LEFT:
-      return scan::kLeft;
+      return platform::scan::kLeft;
     case SDLK_RIGHT:
-      return scan::kRight;
+      return platform::scan::kRight;
     case SDLK_HOME:
-      return scan::kHome;
+      return platform::scan::kHome;
     case SDLK_END:
-      return scan::kEnd;
+      return platform::scan::kEnd;
     case SDLK_PAGEUP:
-      return scan::kPageUp;
+      return platform::scan::kPageUp;
     case SDLK_PAGEDOWN:
-      return scan::kPageDown;
+      return platform::scan::kPageDown;
     case SDLK_INSERT:
-      return scan::kInsert;
+      return platform::scan::kInsert;
     case SDLK_DELETE:
-      return scan::kDelete;
+      return platform::scan::kDelete;
     default:
       break;
   }
-  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<char>(scan::kF1 + (key - SDLK_F1));
+  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<char>(platform::scan::kF1 + (key - SDLK_F1));
   return std::nullopt;
 }
 
@@ -111,13 +111,13 @@ std::optional<char> ControlCharacter(const SDL_Keysym& keysym) {
   switch (keysym.sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return kEnterChar;
+      return platform::kEnterChar;
     case SDLK_BACKSPACE:
-      return kBackspaceChar;
+      return platform::kBackspaceChar;
     case SDLK_ESCAPE:
-      return kEscapeChar;
+      return platform::kEscapeChar;
     case SDLK_TAB:
-      return kTabChar;
+      return platform::kTabChar;
     default:
       break;
   }
@@ -169,10 +169,9 @@ void SetIcon(SDL_Window* window) {
 Window::Window(const WindowOptions& options)
     : sdl_(std::make_unique<Sdl>()),
       options_(options),
-      keyBindings_(options.keys ? *options.keys : DefaultKeyBindings(hosts::window::SdlInputNames())),
+      keyBindings_(options.keys ? *options.keys : hosts::common::DefaultKeyBindings(SdlInputNames())),
       typematic_(options.repeat),
-      gamepad_(options.pad ? *options.pad : DefaultPadBindings(hosts::window::SdlInputNames()),
-               hosts::window::SdlInputNames()),
+      gamepad_(options.pad ? *options.pad : hosts::common::DefaultPadBindings(SdlInputNames()), SdlInputNames()),
       heldControls_(options.repeat) {
   // The program handles SIGINT and SIGTERM itself, so every state ends the same clean way.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -197,7 +196,7 @@ Window::Window(const WindowOptions& options)
     std::cerr << "flightsim: no gamepads: " << SDL_GetError() << '\n';
   }
   if (!options.testGamepad.empty()) {
-    testGamepad_ = std::make_unique<window_support::TestGamepad>(options.testGamepad);
+    testGamepad_ = std::make_unique<TestGamepad>(options.testGamepad);
   }
   int width = 0, height = 0;
   PlaceWindow(width, height);
@@ -232,7 +231,7 @@ Window::Window(const WindowOptions& options)
     sdl_->renderer = nullptr;
   } else {
     sdl_->picture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      kScreenWidth, kScreenHeight);
+                                      platform::kScreenWidth, platform::kScreenHeight);
     if (!sdl_->picture) Fail("cannot create the picture texture");
     SDL_SetTextureScaleMode(sdl_->picture, SDL_ScaleModeNearest);
   }
@@ -259,13 +258,13 @@ void Window::PlaceWindow(int& width, int& height) {
   if (SDL_GetDisplayUsableBounds(0, &usableArea) != 0 || usableArea.w <= 0 || usableArea.h <= 0) {
     if (SDL_GetDisplayBounds(0, &usableArea) != 0) usableArea = {0, 0, kDefaultWidth, kDefaultHeight};
   }
-  const window_support::Rect usable{usableArea.x, usableArea.y, usableArea.w, usableArea.h};
+  const Rect usable{usableArea.x, usableArea.y, usableArea.w, usableArea.h};
   const auto& remembered = options_.remembered;
-  auto place = [&](const window_support::FrameBorders& frame) {
-    const window_support::WindowPlacement first = window_support::PlaceFirstWindow(usable, frame, options_.scale);
+  auto place = [&](const FrameBorders& frame) {
+    const WindowPlacement first = PlaceFirstWindow(usable, frame, options_.scale);
     if (first.note) std::cerr << "flightsim: " << *first.note << '\n';
     if (!remembered || !remembered->width || !remembered->height) return first.inner;
-    window_support::Rect inner{first.inner.x, first.inner.y, *remembered->width, *remembered->height};
+    Rect inner{first.inner.x, first.inner.y, *remembered->width, *remembered->height};
     if (remembered->x && remembered->y) {
       inner.x = *remembered->x;
       inner.y = *remembered->y;
@@ -273,7 +272,7 @@ void Window::PlaceWindow(int& width, int& height) {
       inner.x = usable.x + (usable.width - inner.width) / 2;
       inner.y = usable.y + (usable.height - inner.height) / 2;
     }
-    return window_support::KeepOnScreen(inner, usable, frame);
+    return KeepOnScreen(inner, usable, frame);
   };
   // Made hidden: a window manager tells its frame before the window is shown, and the window is
   // sized and placed within it first.
@@ -288,23 +287,23 @@ void Window::PlaceWindow(int& width, int& height) {
                                     flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
   }
   if (!sdl_->window) Fail("cannot open the window");
-  SDL_SetWindowMinimumSize(sdl_->window, window_support::kLeastWindowWidth, window_support::kLeastWindowHeight);
+  SDL_SetWindowMinimumSize(sdl_->window, kLeastWindowWidth, kLeastWindowHeight);
   sdl_->x11 = std::make_unique<X11Window>(sdl_->window);
-  window_support::FrameBorders frame{};
+  FrameBorders frame{};
   if (sdl_->x11->WindowManagerRuns()) {
     sdl_->x11->RequestFrameExtents();
     // A window manager answers in a few milliseconds; one that has not answered by then is taken
     // to put no frame around the window.
     constexpr auto kFrameAnswered = std::chrono::milliseconds(500);
     const auto deadline = std::chrono::steady_clock::now() + kFrameAnswered;
-    std::optional<window_support::FrameBorders> extents = sdl_->x11->FrameExtents();
+    std::optional<FrameBorders> extents = sdl_->x11->FrameExtents();
     while (!extents && std::chrono::steady_clock::now() < deadline) {
       SDL_Delay(2);
       extents = sdl_->x11->FrameExtents();
     }
     if (extents) frame = *extents;
   }
-  const window_support::Rect inner = place(frame);
+  const Rect inner = place(frame);
   SDL_SetWindowSize(sdl_->window, inner.width, inner.height);
   // The window manager puts the frame's corner where the window asks to be; SDL takes off the part
   // of the frame it already knows of.
@@ -319,16 +318,16 @@ void Window::PlaceWindow(int& width, int& height) {
   if (remembered && remembered->fullscreen) options_.fullscreen = true;
 }
 
-window_support::WindowState Window::StateToRemember() const {
-  window_support::WindowState state;
+WindowState Window::StateToRemember() const {
+  WindowState state;
   const Uint32 flags = SDL_GetWindowFlags(sdl_->window);
   const bool full = sdl_->fullscreenByHand || (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   const bool maximised = !full && (flags & SDL_WINDOW_MAXIMIZED) != 0;
   // Maximised or fullscreen, the size kept is the one the window goes back to.
   const SDL_Rect bounds = full ? sdl_->windowedBounds : maximised ? sdl_->normalBounds : WindowedBounds();
   if (bounds.w > 0 && bounds.h > 0) {
-    state.width = std::max(bounds.w, window_support::kLeastWindowWidth);
-    state.height = std::max(bounds.h, window_support::kLeastWindowHeight);
+    state.width = std::max(bounds.w, kLeastWindowWidth);
+    state.height = std::max(bounds.h, kLeastWindowHeight);
     state.x = bounds.x;
     state.y = bounds.y;
   }
@@ -367,7 +366,7 @@ double Window::RealElapsed() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-double Window::TrueTimeOfDay(const Platform&) {
+double Window::TrueTimeOfDay(const platform::Platform&) {
   clockReadSincePoll_ = true;
   return TimeOfDayNow();
 }
@@ -388,7 +387,7 @@ std::int64_t Window::RealNanoseconds() const {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void Window::PressKey(Platform& platform, Typematic::KeyId id, const std::string& gameKey) {
+void Window::PressKey(platform::Platform& platform, platform::Typematic::KeyId id, const std::string& gameKey) {
   if (!typematic_.KeyDown(id, RealNanoseconds())) return;
   std::erase_if(heldKeys_, [id](const auto& held) { return held.first == id; });
   if (gameKey.empty()) return;
@@ -396,21 +395,22 @@ void Window::PressKey(Platform& platform, Typematic::KeyId id, const std::string
   platform.keys().Push(gameKey);
 }
 
-void Window::ReleaseKey(Typematic::KeyId id) {
+void Window::ReleaseKey(platform::Typematic::KeyId id) {
   typematic_.KeyUp(id);
   std::erase_if(heldKeys_, [id](const auto& held) { return held.first == id; });
 }
 
-void Window::PushDueRepeats(Platform& platform) {
-  for (const HeldControls::Repeat& repeat : heldControls_.Due(RealNanoseconds())) platform.keys().Push(repeat.gameKey);
-  for (const Typematic::Repeat& repeat : typematic_.Due(RealNanoseconds())) {
+void Window::PushDueRepeats(platform::Platform& platform) {
+  for (const hosts::common::HeldControls::Repeat& repeat : heldControls_.Due(RealNanoseconds()))
+    platform.keys().Push(repeat.gameKey);
+  for (const platform::Typematic::Repeat& repeat : typematic_.Due(RealNanoseconds())) {
     for (const auto& [id, gameKey] : heldKeys_) {
       if (id == repeat.key) platform.keys().Push(gameKey);
     }
   }
 }
 
-void Window::TakeKeyDown(Platform& platform, const SDL_KeyboardEvent& key) {
+void Window::TakeKeyDown(platform::Platform& platform, const SDL_KeyboardEvent& key) {
   const SDL_Keysym& keysym = key.keysym;
   // The desktop's repeats are not ours: the window repeats a held key itself, the same on every
   // desktop. The text a repeated key-down brings goes with it.
@@ -435,15 +435,15 @@ void Window::TakeKeyDown(Platform& platform, const SDL_KeyboardEvent& key) {
   // ASCII keys keep going by their text, which follows the keyboard's layout.
   const bool printableAscii = keysym.sym >= ' ' && keysym.sym < 127;
   if (!platform.typingLine() && !printableAscii) {
-    if (const auto action = keyBindings_.ActionFor(static_cast<KeyCode>(keysym.sym))) {
+    if (const auto action = keyBindings_.ActionFor(static_cast<hosts::common::KeyCode>(keysym.sym))) {
       dropNextText_ = true;  // what the key types, if anything, is not for the game
-      PressKey(platform, keysym.sym, ActionKey(*action));
+      PressKey(platform, keysym.sym, hosts::common::ActionKey(*action));
       return;
     }
   }
   std::optional<std::string> asTyped;
   if (auto code = ExtendedScanCode(keysym.sym)) {
-    asTyped = ExtendedKey(*code);
+    asTyped = platform::ExtendedKey(*code);
   } else if (auto control = ControlCharacter(keysym)) {
     asTyped = std::string(1, *control);
   }
@@ -456,11 +456,12 @@ void Window::TakeKeyDown(Platform& platform, const SDL_KeyboardEvent& key) {
   }
   // Typed lines take the keys as typed; elsewhere a key gives its action's key.
   const std::optional<std::string> gameKey =
-      platform.typingLine() ? asTyped : keyBindings_.GameKeyForPress(static_cast<KeyCode>(keysym.sym), *asTyped);
+      platform.typingLine() ? asTyped
+                            : keyBindings_.GameKeyForPress(static_cast<hosts::common::KeyCode>(keysym.sym), *asTyped);
   PressKey(platform, keysym.sym, gameKey.value_or(""));
 }
 
-void Window::TakeText(Platform& platform, const char* text) {
+void Window::TakeText(platform::Platform& platform, const char* text) {
   if (dropNextText_) {
     dropNextText_ = false;
     return;
@@ -470,7 +471,7 @@ void Window::TakeText(Platform& platform, const char* text) {
     if (*c < 32 || *c >= 127) continue;
     const std::string typed(1, *c);
     const std::optional<std::string> gameKey =
-        platform.typingLine() ? typed : keyBindings_.GameKeyForPress(hosts::window::TypedKeyCode(*c), typed);
+        platform.typingLine() ? typed : keyBindings_.GameKeyForPress(TypedKeyCode(*c), typed);
     if (!gameKey || gameKey->empty()) continue;
     platform.keys().Push(*gameKey);
     if (printableDown_) {
@@ -482,7 +483,7 @@ void Window::TakeText(Platform& platform, const char* text) {
   printableDown_.reset();
 }
 
-void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
+void Window::TakeEvents(platform::Platform& platform, double timeoutSeconds) {
   SDL_Event event;
   for (const auto nextRepeat : {typematic_.NextRepeatAt(), heldControls_.NextRepeatAt()}) {
     if (!nextRepeat) continue;
@@ -513,7 +514,7 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) NoteSizeChanging();
-            if (!StopSignalled()) Render();
+            if (!hosts::common::StopSignalled()) Render();
             movedOrResized = true;
             break;
           case SDL_WINDOWEVENT_MOVED:
@@ -582,8 +583,8 @@ void Window::TakeEvents(Platform& platform, double timeoutSeconds) {
   UpdatePointer();
   SetTitle();
   // A still picture is drawn only on events; an unanswered fullscreen request is looked after here.
-  if (sdl_->fullscreenPending && !StopSignalled()) Render();
-  if (StopSignalled()) platform.RequestStop();
+  if (sdl_->fullscreenPending && !hosts::common::StopSignalled()) Render();
+  if (hosts::common::StopSignalled()) platform.RequestStop();
 }
 
 void Window::NoteNormalBounds() {
@@ -599,12 +600,12 @@ void Window::NoteNormalBounds() {
 
 bool Window::Paused() const { return options_.pauseWhenUnfocused && (!focused_ || minimised_); }
 
-void Window::WaitWhilePaused(Platform& platform) {
-  if (!Paused() || closeAsked_ || StopSignalled()) return;
+void Window::WaitWhilePaused(platform::Platform& platform) {
+  if (!Paused() || closeAsked_ || hosts::common::StopSignalled()) return;
   const auto pausedAt = std::chrono::steady_clock::now();
   SetTitle();
   // Each wait ends on an event, or after a slice so a signal is seen at once.
-  while (Paused() && !closeAsked_ && !StopSignalled()) TakeEvents(platform, 1.0);
+  while (Paused() && !closeAsked_ && !hosts::common::StopSignalled()) TakeEvents(platform, 1.0);
   const auto away = std::chrono::steady_clock::now() - pausedAt;
   // The game goes on where it stood: the time away is not its time.
   start_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(away);
@@ -638,7 +639,7 @@ void Window::UpdatePointer() {
   }
 }
 
-void Window::OnPoll(Platform& platform) {
+void Window::OnPoll(platform::Platform& platform) {
   TakeEvents(platform, 0.0);
   WaitWhilePaused(platform);
   // Only a poll that follows a poll waits: one that follows drawing is part of a frame's work.
@@ -652,7 +653,7 @@ void Window::OnPoll(Platform& platform) {
     // first. The game cannot tell this from a busy poll, and the processor stays idle.
     platform.ShowIfDue();
     const double timeOfDay = TimeOfDayNow();
-    double until = keysAlone ? std::numeric_limits<double>::infinity() : NextTickTime(timeOfDay) - timeOfDay;
+    double until = keysAlone ? std::numeric_limits<double>::infinity() : platform::NextTickTime(timeOfDay) - timeOfDay;
     const double refresh = platform.NextRefreshAt() - platform.now();
     until = std::min(until, std::max(0.0, refresh));
     TakeEvents(platform, until);
@@ -661,7 +662,7 @@ void Window::OnPoll(Platform& platform) {
   platform.CatchUpTo(RealElapsed());
 }
 
-void Window::OnTimeAdvanced(Platform& platform) {
+void Window::OnTimeAdvanced(platform::Platform& platform) {
   pollPace_.NoteWork();
   // Modelled time runs ahead of real time while the game draws and counts; sleep it off once
   // there is enough of it to notice.
@@ -671,15 +672,15 @@ void Window::OnTimeAdvanced(Platform& platform) {
   while (ahead > 0.0005) {
     TakeEvents(platform, ahead);
     WaitWhilePaused(platform);
-    if (StopSignalled()) platform.RequestStop();
-    if (closeAsked_ || StopSignalled()) return;
+    if (hosts::common::StopSignalled()) platform.RequestStop();
+    if (closeAsked_ || hosts::common::StopSignalled()) return;
     ahead = platform.now() - RealElapsed();
   }
 }
 
-void Window::Show(const ShownPicture& picture, double) {
+void Window::Show(const platform::ShownPicture& picture, double) {
   pollPace_.NoteWork();
-  ComposeShownPicture(picture, shownAttributes_);
+  platform::ComposeShownPicture(picture, shownAttributes_);
   shownPalette_ = picture.palette;
   havePicture_ = true;
   freshPicture_ = true;
@@ -687,8 +688,8 @@ void Window::Show(const ShownPicture& picture, double) {
   freshPicture_ = false;
 }
 
-void Window::TakePadKeys(Platform& platform, const std::vector<PadKeyEvent>& events) {
-  for (const PadKeyEvent& key : events) {
+void Window::TakePadKeys(platform::Platform& platform, const std::vector<hosts::common::PadKeyEvent>& events) {
+  for (const hosts::common::PadKeyEvent& key : events) {
     // Mended: every held control of the gamepad acts, in turns, where the keyboard's rule let
     // only the last one pressed repeat. A press stops the keyboard's repeat, so the game never
     // gets more than one repeating stream.
@@ -707,8 +708,8 @@ void Window::TakeScreenshot() {
   // The picture as the standard window shows it: 4:3 at twice 640 x 480, or with square pixels
   // twice 640 x 350.
   const int width = 2 * 640;
-  const int height = options_.squarePixels ? 2 * kScreenHeight : 2 * 480;
-  window_support::ScreenshotResult result{false, "no picture shown yet", {}};
+  const int height = options_.squarePixels ? 2 * platform::kScreenHeight : 2 * 480;
+  ScreenshotResult result{false, "no picture shown yet", {}};
   if (havePicture_) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     SoftwareScaler scaler;
@@ -719,15 +720,16 @@ void Window::TakeScreenshot() {
       Scanlines scanlines;
       scanlines.Darken(reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width, height, bands, 0x00FFFFFFu);
     }
-    result = window_support::SaveScreenshot(pixels.data(), width, height);
+    result = SaveScreenshot(pixels.data(), width, height);
   }
   sdl_->titleNote = (result.saved ? "Screenshot saved: " : "Screenshot failed: ") + result.text;
   constexpr auto kNoteShown = std::chrono::seconds(2);
   sdl_->titleNoteUntil = std::chrono::steady_clock::now() + kNoteShown;
   // Paths come from the environment and the desktop's files: echoed escaped.
-  if (!result.warning.empty()) std::cerr << "flightsim: warning: " << EscapedForTerminal(result.warning) << '\n';
+  if (!result.warning.empty())
+    std::cerr << "flightsim: warning: " << hosts::common::EscapedForTerminal(result.warning) << '\n';
   if (!result.saved) {
-    std::cerr << "flightsim: " << EscapedForTerminal(sdl_->titleNote) << '\n';
+    std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(sdl_->titleNote) << '\n';
     screenshotFailed_ = true;
   }
   SetTitle();
@@ -792,10 +794,8 @@ bool Window::HoldWindowSize() {
   if (full) sdl_->fullscreenPending = false;
   const SDL_Point largest = LargestWindow(window, sdl_->renderer);
   // Without a window manager nobody else holds the window within its least and largest sizes.
-  const int heldW =
-      std::clamp(static_cast<int>(trueW), std::min(window_support::kLeastWindowWidth, largest.x), largest.x);
-  const int heldH =
-      std::clamp(static_cast<int>(trueH), std::min(window_support::kLeastWindowHeight, largest.y), largest.y);
+  const int heldW = std::clamp(static_cast<int>(trueW), std::min(kLeastWindowWidth, largest.x), largest.x);
+  const int heldH = std::clamp(static_cast<int>(trueH), std::min(kLeastWindowHeight, largest.y), largest.y);
   if (!full && (heldW != static_cast<int>(trueW) || heldH != static_cast<int>(trueH))) {
     SDL_SetWindowSize(window, heldW, heldH);
     return false;
@@ -893,7 +893,7 @@ void Window::RenderSoftware() {
   if (havePicture_ && target && dest.w > 0 && dest.h > 0) {
     ColourTable colours{};
     for (int i = 0; i < 16; ++i) {
-      const Rgb c = PaletteColour(shownPalette_[static_cast<std::size_t>(i)]);
+      const platform::Rgb c = platform::PaletteColour(shownPalette_[static_cast<std::size_t>(i)]);
       colours[static_cast<std::size_t>(i)] = SDL_MapRGB(target->format, c.r, c.g, c.b);
     }
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
@@ -936,9 +936,9 @@ void Window::RenderAccelerated() {
     int pitch = 0;
     if (SDL_LockTexture(sdl_->picture, nullptr, &texels, &pitch) == 0) {
       const ColourTable colours = ArgbColours(shownPalette_);
-      for (int r = 0; r < kScreenHeight; ++r) {
-        ConvertThroughColours(shownAttributes_.data() + static_cast<std::size_t>(r) * kScreenWidth, kScreenWidth,
-                              colours,
+      for (int r = 0; r < platform::kScreenHeight; ++r) {
+        ConvertThroughColours(shownAttributes_.data() + static_cast<std::size_t>(r) * platform::kScreenWidth,
+                              platform::kScreenWidth, colours,
                               reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + r * pitch));
       }
       SDL_UnlockTexture(sdl_->picture);
@@ -946,9 +946,9 @@ void Window::RenderAccelerated() {
   }
   // The renderer enlarges: a whole-factor nearest upscale first, so pixels stay sharp, then a
   // linear scale to the window.
-  const int factorX = std::max(1, (dest.w + kScreenWidth - 1) / kScreenWidth);
-  const int factorY = std::max(1, (dest.h + kScreenHeight - 1) / kScreenHeight);
-  const int upW = kScreenWidth * factorX, upH = kScreenHeight * factorY;
+  const int factorX = std::max(1, (dest.w + platform::kScreenWidth - 1) / platform::kScreenWidth);
+  const int factorY = std::max(1, (dest.h + platform::kScreenHeight - 1) / platform::kScreenHeight);
+  const int upW = platform::kScreenWidth * factorX, upH = platform::kScreenHeight * factorY;
   if (!sdl_->upscaled || sdl_->upscaledWidth != upW || sdl_->upscaledHeight != upH) {
     if (sdl_->upscaled) SDL_DestroyTexture(sdl_->upscaled);
     sdl_->upscaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, upW, upH);
@@ -982,4 +982,4 @@ void Window::RenderAccelerated() {
   SDL_RenderPresent(renderer);
 }
 
-}  // namespace platform
+}  // namespace hosts::window

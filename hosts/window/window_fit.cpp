@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace window_support {
+namespace hosts::window {
 
 namespace {
 
@@ -69,4 +69,4 @@ Rect KeepOnScreen(const Rect& inner, const Rect& usable, const FrameBorders& fra
   return kept;
 }
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -9,7 +9,7 @@
 #include "hosts/common/atomic_file.hpp"
 #include "hosts/common/small_file.hpp"
 
-namespace window_support {
+namespace hosts::window {
 
 namespace {
 
@@ -77,22 +77,23 @@ std::string SerialiseWindowState(const WindowState& state) {
 LoadedWindowState LoadWindowState(const std::filesystem::path& file, const std::string& shownAs) {
   // The game writes a handful of lines; anything near this size was put there by something else.
   constexpr std::size_t kLargestFile = 64 * 1024;
-  const platform::SmallFile read = platform::ReadSmallFile(file.string(), kLargestFile, shownAs);
-  if (read.outcome == platform::SmallFile::Outcome::kRefused) return {{}, read.reason + "; the window opens afresh"};
+  const hosts::common::SmallFile read = hosts::common::ReadSmallFile(file.string(), kLargestFile, shownAs);
+  if (read.outcome == hosts::common::SmallFile::Outcome::kRefused)
+    return {{}, read.reason + "; the window opens afresh"};
   return {ParseWindowState(read.text), std::nullopt};
 }
 
 std::optional<std::string> SaveWindowState(const std::filesystem::path& file, const WindowState& state,
                                            const std::string& home) {
-  const auto shown = [&](const std::filesystem::path& path) { return platform::ShownPath(path.string(), home); };
+  const auto shown = [&](const std::filesystem::path& path) { return hosts::common::ShownPath(path.string(), home); };
   std::error_code error;
   if (!file.parent_path().empty()) {
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) return "cannot create " + shown(file.parent_path()) + ": " + error.message();
   }
-  const std::string failure = platform::WriteFileAtomically(file.string(), SerialiseWindowState(state));
+  const std::string failure = hosts::common::WriteFileAtomically(file.string(), SerialiseWindowState(state));
   if (failure.empty()) return std::nullopt;
   return "cannot write " + shown(file) + ": " + failure;
 }
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace platform {
+namespace hosts::window {
 
 namespace {
 
@@ -167,14 +167,13 @@ void X11Window::RequestFrameExtents() const {
   calls->flush(calls->display);
 }
 
-std::optional<window_support::FrameBorders> X11Window::FrameExtents() const {
+std::optional<FrameBorders> X11Window::FrameExtents() const {
   Calls* calls = Current();
   if (!calls) return std::nullopt;
   const auto extents = calls->Property(calls->window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
   if (!extents || extents->size() != 4) return std::nullopt;
   const auto& e = *extents;
-  return window_support::FrameBorders{static_cast<int>(e[0]), static_cast<int>(e[1]), static_cast<int>(e[2]),
-                                      static_cast<int>(e[3])};
+  return FrameBorders{static_cast<int>(e[0]), static_cast<int>(e[1]), static_cast<int>(e[2]), static_cast<int>(e[3])};
 }
 
-}  // namespace platform
+}  // namespace hosts::window

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace window_support {
+namespace hosts::window {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::optional<std::filesystem::path> PicturesFolder(const Environment& environme
   return *home / "Pictures";
 }
 
-}  // namespace window_support
+}  // namespace hosts::window

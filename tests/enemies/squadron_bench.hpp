@@ -13,7 +13,7 @@
 
 namespace enemies_test {
 
-class ClockRecordingBackend : public platform::VirtualBackend {
+class ClockRecordingBackend : public hosts::harness::VirtualBackend {
  public:
   using VirtualBackend::VirtualBackend;
   double TrueTimeOfDay(const platform::Platform& platform) override {

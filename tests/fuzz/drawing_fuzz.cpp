@@ -26,7 +26,7 @@ Point NextPoint(fuzz::Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
-  platform::VirtualBackend backend;
+  hosts::harness::VirtualBackend backend;
   platform::Platform machine(backend);
   machine.OpenScreen();
   const auto& screen = machine.screen();

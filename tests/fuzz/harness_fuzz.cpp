@@ -98,7 +98,7 @@ std::size_t CheckAnswers(const std::string& out) {
 void RunEachLine(const std::vector<std::string>& lines) {
   std::istringstream noCommands;
   std::ostringstream out;
-  platform::Harness harness(noCommands, out);
+  hosts::harness::Harness harness(noCommands, out);
   platform::Platform machine(harness);
   machine.OpenScreen();
   std::size_t answers = 0;
@@ -127,7 +127,7 @@ void RunAsStream(const std::vector<std::string>& lines) {
   }
   std::istringstream in(text);
   std::ostringstream out;
-  platform::Harness harness(in, out);
+  hosts::harness::Harness harness(in, out);
   platform::Platform machine(harness);
   constexpr long kLongestRun = 300;  // polls; a long wait is cut short here
   // Now and then the program works a while without a poll, so a run reaches past a held key's

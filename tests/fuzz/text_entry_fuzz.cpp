@@ -74,7 +74,7 @@ std::string NextKey(fuzz::Input& in) {
 }
 
 void TypeEntries(fuzz::Input& in) {
-  platform::VirtualBackend backend;
+  hosts::harness::VirtualBackend backend;
   platform::Platform machine(backend);
   machine.OpenScreen();
 

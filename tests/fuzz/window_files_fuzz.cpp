@@ -18,8 +18,8 @@
 
 namespace {
 
-std::vector<platform::BindingEntry> Entries(const std::vector<window_support::RawBinding>& raw) {
-  std::vector<platform::BindingEntry> entries;
+std::vector<hosts::common::BindingEntry> Entries(const std::vector<hosts::window::RawBinding>& raw) {
+  std::vector<hosts::common::BindingEntry> entries;
   for (const auto& binding : raw) {
     std::string value;
     for (const std::string& name : binding.names) value += (value.empty() ? "" : ", ") + name;
@@ -29,8 +29,8 @@ std::vector<platform::BindingEntry> Entries(const std::vector<window_support::Ra
 }
 
 template <typename Control>
-void CheckEachControlHasOneAction(const platform::Bindings<Control>& bindings) {
-  for (platform::Action action : platform::kActions) {
+void CheckEachControlHasOneAction(const hosts::common::Bindings<Control>& bindings) {
+  for (hosts::common::Action action : hosts::common::kActions) {
     for (const Control& control : bindings.ControlsOf(action)) {
       fuzz::Require(bindings.ActionFor(control) == action, "a control is bound to one action only");
     }
@@ -39,9 +39,9 @@ void CheckEachControlHasOneAction(const platform::Bindings<Control>& bindings) {
 
 void CheckSettings(std::string_view text) {
   const std::string file = "settings.ini";
-  const window_support::LoadedSettings loaded = window_support::ParseSettings(text, file);
-  const window_support::Settings& settings = loaded.settings;
-  using window_support::Settings;
+  const hosts::window::LoadedSettings loaded = hosts::window::ParseSettings(text, file);
+  const hosts::window::Settings& settings = loaded.settings;
+  using hosts::window::Settings;
   fuzz::Require(
       settings.repeatDelay >= Settings::kShortestRepeatDelay && settings.repeatDelay <= Settings::kLongestRepeatDelay,
       "the repeat delay stays in its range");
@@ -55,35 +55,35 @@ void CheckSettings(std::string_view text) {
     const std::size_t number = std::strtoul(warning.c_str() + file.size() + 1, nullptr, 10);
     fuzz::Require(number >= 1 && number <= lines, "a warning names a line of the file");
   }
-  const auto told = window_support::CappedWarnings(loaded.warnings, file);
-  fuzz::Require(told.size() <= window_support::kWarningsTold + 1, "at most the cap of warnings is told");
+  const auto told = hosts::window::CappedWarnings(loaded.warnings, file);
+  fuzz::Require(told.size() <= hosts::window::kWarningsTold + 1, "at most the cap of warnings is told");
 
-  const platform::InputNames names = platform::testing::FakeInputNames();
-  const platform::KeyBindingResult keys = platform::ParseKeyBindings(Entries(settings.keys), names);
+  const hosts::common::InputNames names = hosts::common::testing::FakeInputNames();
+  const hosts::common::KeyBindingResult keys = hosts::common::ParseKeyBindings(Entries(settings.keys), names);
   CheckEachControlHasOneAction(keys.bindings);
-  fuzz::Require(!keys.bindings.ActionFor(platform::testing::kF12Code), "F12 stays the screenshot's");
-  const platform::PadBindingResult pad = platform::ParsePadBindings(Entries(settings.gamepad), names);
+  fuzz::Require(!keys.bindings.ActionFor(hosts::common::testing::kF12Code), "F12 stays the screenshot's");
+  const hosts::common::PadBindingResult pad = hosts::common::ParsePadBindings(Entries(settings.gamepad), names);
   CheckEachControlHasOneAction(pad.bindings);
-  fuzz::Require(
-      !pad.bindings.ActionFor(platform::testing::pad::B) && !pad.bindings.ActionFor(platform::testing::pad::Y),
-      "B and Y stay the answers'");
+  fuzz::Require(!pad.bindings.ActionFor(hosts::common::testing::pad::B) &&
+                    !pad.bindings.ActionFor(hosts::common::testing::pad::Y),
+                "B and Y stay the answers'");
   for (const std::string& warning : told) {
-    for (unsigned char c : platform::EscapedForTerminal(warning)) {
+    for (unsigned char c : hosts::common::EscapedForTerminal(warning)) {
       fuzz::Require(c >= 0x20 && c != 0x7F, "no control byte reaches the terminal");
     }
   }
 }
 
 void CheckWindowState(std::string_view text) {
-  const window_support::WindowState state = window_support::ParseWindowState(text);
+  const hosts::window::WindowState state = hosts::window::ParseWindowState(text);
   fuzz::Require(state.width.has_value() == state.height.has_value(), "a size is whole or absent");
   fuzz::Require(state.x.has_value() == state.y.has_value(), "a place is whole or absent");
-  fuzz::Require(window_support::ParseWindowState(window_support::SerialiseWindowState(state)) == state,
+  fuzz::Require(hosts::window::ParseWindowState(hosts::window::SerialiseWindowState(state)) == state,
                 "the remembered window reads back as it was written");
 }
 
 void CheckUserDirs(std::string_view text) {
-  const auto folder = window_support::PicturesDirFromUserDirs(text, "/home/pat");
+  const auto folder = hosts::window::PicturesDirFromUserDirs(text, "/home/pat");
   fuzz::Require(!folder || folder->is_absolute(), "the pictures folder is an absolute path");
 }
 

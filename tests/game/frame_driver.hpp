@@ -29,7 +29,7 @@ class FrameDriver {
   // A frame that polls this often is stuck (a pause or question nobody answers): the test fails.
   static constexpr long kMostPollsInAFrame = 50000;
 
-  explicit FrameDriver(platform::VirtualBackend& backend) {
+  explicit FrameDriver(hosts::harness::VirtualBackend& backend) {
     backend.onPoll = [this](platform::Platform& platform) { OnPoll(platform); };
   }
 
@@ -57,7 +57,7 @@ class FrameDriver {
  private:
   void OnPoll(platform::Platform& platform) {
     const std::int64_t now = platform.nowNanoseconds();
-    const std::int64_t onePoll = static_cast<std::int64_t>(platform::VirtualBackend::kPollSeconds * 1e9 + 0.5);
+    const std::int64_t onePoll = static_cast<std::int64_t>(hosts::harness::VirtualBackend::kPollSeconds * 1e9 + 0.5);
     const platform::Point corner = game::kSightBox.topLeft;
     const bool cockpitShown = platform.screen().At(corner.x, corner.y) == game::kSightColour.value();
     if (lastPollAt_ && now - *lastPollAt_ > onePoll && cockpitShown) StartFrame(platform);
@@ -92,7 +92,7 @@ class FrameDriver {
 struct QuietMission : test_support::GameMachine {
   FrameDriver driver{backend};
 
-  explicit QuietMission(double clockStart = platform::VirtualBackend::kDefaultClockStart)
+  explicit QuietMission(double clockStart = hosts::harness::VirtualBackend::kDefaultClockStart)
       : test_support::GameMachine(clockStart) {
     game::SetUpMission(context);
     context.enemies = world::EnemyTable(1);

@@ -16,7 +16,7 @@ namespace {
 using platform::KeyQueue;
 
 struct Machine {
-  platform::VirtualBackend backend;
+  hosts::harness::VirtualBackend backend;
   platform::Platform platform{backend};
 };
 

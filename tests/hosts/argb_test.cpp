@@ -7,7 +7,7 @@
 #include "hosts/window/argb.hpp"
 #include "platform/screen.hpp"
 
-namespace platform {
+namespace hosts::window {
 namespace {
 
 TEST(Argb, EveryAttributeShowsItsPaletteColour) {
@@ -15,12 +15,12 @@ TEST(Argb, EveryAttributeShowsItsPaletteColour) {
   for (std::size_t count : {0u, 1u, 2u, 15u, 16u, 17u, 33u, 224000u}) {
     std::vector<std::uint8_t> attributes(count);
     for (std::size_t i = 0; i < count; ++i) attributes[i] = static_cast<std::uint8_t>((i * 7 + i / 3) & 0xFF);
-    std::array<int, 16> palette = Screen::kOpeningPalette;
+    std::array<int, 16> palette = platform::Screen::kOpeningPalette;
     palette[0] = 9;
     std::vector<std::uint32_t> out(count + 1, 0x12345678u);
     ConvertToArgb(attributes.data(), count, palette, out.data());
     for (std::size_t i = 0; i < count; ++i) {
-      const Rgb c = PaletteColour(palette[attributes[i] & 15]);
+      const platform::Rgb c = platform::PaletteColour(palette[attributes[i] & 15]);
       const std::uint32_t expected = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
       ASSERT_EQ(out[i], expected) << "pixel " << i << " of " << count;
     }
@@ -41,4 +41,4 @@ TEST(Argb, AnyPixelFormatThroughItsColourTable) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts::window

@@ -106,8 +106,8 @@ TEST(AtomicFile, RefusesEverythingButARegularFileOrAFreeName) {
     Folder folder;
     const std::string path = c.make(folder);
     const auto before = Names(folder);
-    EXPECT_NE(platform::CheckWritablePath(path).find(c.reason), std::string::npos) << c.what;
-    EXPECT_NE(platform::WriteFileAtomically(path, "new").find(c.reason), std::string::npos) << c.what;
+    EXPECT_NE(hosts::common::CheckWritablePath(path).find(c.reason), std::string::npos) << c.what;
+    EXPECT_NE(hosts::common::WriteFileAtomically(path, "new").find(c.reason), std::string::npos) << c.what;
     EXPECT_EQ(Names(folder), before) << c.what << ": nothing made, nothing removed";
   }
 }
@@ -116,12 +116,12 @@ TEST(AtomicFile, ReplacesAFileWholeKeepingItsPermissionsAndLeavesNothingElse) {
   Folder folder;
   Put(folder / "f", "old contents");
   chmod((folder / "f").c_str(), 0640);
-  EXPECT_EQ(platform::WriteFileAtomically(folder / "f", "new"), "");
+  EXPECT_EQ(hosts::common::WriteFileAtomically(folder / "f", "new"), "");
   EXPECT_EQ(Contents(folder / "f"), "new");
   struct stat st {};
   ASSERT_EQ(stat((folder / "f").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(platform::WriteFileAtomically(folder / "g", "", platform::Durability::kFolderSync), "");
+  EXPECT_EQ(hosts::common::WriteFileAtomically(folder / "g", "", hosts::common::Durability::kFolderSync), "");
   EXPECT_EQ(Names(folder), (std::vector<std::string>{"f", "g"}));
 }
 
@@ -135,7 +135,7 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndRemovesOnlyItsOwnTemporary) {
   small.rlim_cur = 4;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
-  const std::string error = platform::WriteFileAtomically(folder / "f", "more than four bytes");
+  const std::string error = hosts::common::WriteFileAtomically(folder / "f", "more than four bytes");
   signal(SIGXFSZ, previous);
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(error, "File too large");
@@ -145,14 +145,14 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndRemovesOnlyItsOwnTemporary) {
 
 TEST(AtomicFile, AppendsOnlyToAFileThatIsThere) {
   Folder folder;
-  EXPECT_EQ(platform::WriteFileAtomically(folder / "index.txt", ""), "");
-  EXPECT_EQ(platform::AppendToFile(folder / "index.txt", "1 0.1\n"), "");
-  EXPECT_EQ(platform::AppendToFile(folder / "index.txt", "2 0.2\n"), "");
+  EXPECT_EQ(hosts::common::WriteFileAtomically(folder / "index.txt", ""), "");
+  EXPECT_EQ(hosts::common::AppendToFile(folder / "index.txt", "1 0.1\n"), "");
+  EXPECT_EQ(hosts::common::AppendToFile(folder / "index.txt", "2 0.2\n"), "");
   EXPECT_EQ(Contents(folder / "index.txt"), "1 0.1\n2 0.2\n");
-  EXPECT_EQ(platform::AppendToFile(folder / "gone.txt", "x"), "No such file or directory");
+  EXPECT_EQ(hosts::common::AppendToFile(folder / "gone.txt", "x"), "No such file or directory");
   EXPECT_EQ(Names(folder), (std::vector<std::string>{"index.txt"}));
-  EXPECT_EQ(platform::SyncFilesystemOf(folder.path), "");
-  EXPECT_NE(platform::SyncFilesystemOf(folder / "none"), "");
+  EXPECT_EQ(hosts::common::SyncFilesystemOf(folder.path), "");
+  EXPECT_NE(hosts::common::SyncFilesystemOf(folder / "none"), "");
 }
 
 // Names 1, 2, 3...: "shot.png", "shot-2.png", ...
@@ -162,15 +162,15 @@ TEST(AtomicFile, ANewFileTakesTheFirstFreeNameAndNeverReplacesOne) {
   Folder folder;
   Put(folder / "shot.png", "someone else's");
   std::string placed;
-  ASSERT_EQ(platform::WriteNewFileAtomically(folder.path, ShotName, 10, "mine", placed), "");
+  ASSERT_EQ(hosts::common::WriteNewFileAtomically(folder.path, ShotName, 10, "mine", placed), "");
   EXPECT_EQ(placed, folder / "shot-2.png");
   EXPECT_EQ(Contents(folder / "shot.png"), "someone else's");
   EXPECT_EQ(Contents(placed), "mine");
-  ASSERT_EQ(platform::WriteNewFileAtomically(folder.path, ShotName, 10, "again", placed), "");
+  ASSERT_EQ(hosts::common::WriteNewFileAtomically(folder.path, ShotName, 10, "again", placed), "");
   EXPECT_EQ(placed, folder / "shot-3.png");
   // A dangling link holds its name too: it is not followed and not replaced.
   fs::create_symlink(folder / "nowhere", folder / "shot-4.png");
-  ASSERT_EQ(platform::WriteNewFileAtomically(folder.path, ShotName, 10, "fourth", placed), "");
+  ASSERT_EQ(hosts::common::WriteNewFileAtomically(folder.path, ShotName, 10, "fourth", placed), "");
   EXPECT_EQ(placed, folder / "shot-5.png");
   EXPECT_EQ(Names(folder),
             (std::vector<std::string>{"shot-2.png", "shot-3.png", "shot-4.png", "shot-5.png", "shot.png"}));
@@ -181,7 +181,7 @@ TEST(AtomicFile, ANewFileGivesUpWhenEveryNameIsTakenAndLeavesNothing) {
   Put(folder / "shot.png", "1");
   Put(folder / "shot-2.png", "2");
   std::string placed;
-  EXPECT_EQ(platform::WriteNewFileAtomically(folder.path, ShotName, 2, "mine", placed), "every name is taken");
+  EXPECT_EQ(hosts::common::WriteNewFileAtomically(folder.path, ShotName, 2, "mine", placed), "every name is taken");
   EXPECT_EQ(Names(folder), (std::vector<std::string>{"shot-2.png", "shot.png"}));
 }
 
@@ -197,8 +197,8 @@ TEST(AtomicFile, NewFilesWrittenAtOnceFromManyProcessesAllKeepTheirOwnName) {
     if (child == 0) {
       for (int i = 0; i < kEach; ++i) {
         std::string placed;
-        if (!platform::WriteNewFileAtomically(folder.path, ShotName, 1000,
-                                              std::to_string(writer) + "/" + std::to_string(i), placed)
+        if (!hosts::common::WriteNewFileAtomically(folder.path, ShotName, 1000,
+                                                   std::to_string(writer) + "/" + std::to_string(i), placed)
                  .empty()) {
           _exit(1);
         }
@@ -228,7 +228,7 @@ TEST(HarnessNumbers, DecimalOnly) {
       {"inf", {}}, {"1e999", {}}, {".5", {}},   {"5.", {}},     {"1e", {}},       {"+-1", {}},  {"", {}},
       {"1 ", {}},  {" 1", {}},    {"1,5", {}},  {"0x1p3", {}},  {"-", {}},        {"1e+", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::ParseDecimal(c.text), c.value) << "'" << c.text << "'";
+  for (const auto& c : cases) EXPECT_EQ(hosts::harness::ParseDecimal(c.text), c.value) << "'" << c.text << "'";
 }
 
 }  // namespace

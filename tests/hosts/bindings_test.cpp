@@ -10,7 +10,7 @@
 #include "hosts/common/bindings.hpp"
 #include "platform/keyboard.hpp"
 
-namespace platform {
+namespace hosts::common {
 namespace {
 
 using ::testing::HasSubstr;
@@ -25,10 +25,10 @@ namespace pad = testing::pad;
 
 TEST(KeyBindings, DefaultsAreTheKeysTheGameReads) {
   const KeyBindings bindings = DefaultKeyBindings(testing::FakeInputNames());
-  const std::map<KeyCode, std::string> expected = {{kUpCode, ExtendedKey(scan::kUp)},
-                                                   {kDownCode, ExtendedKey(scan::kDown)},
-                                                   {kLeftCode, ExtendedKey(scan::kLeft)},
-                                                   {kRightCode, ExtendedKey(scan::kRight)},
+  const std::map<KeyCode, std::string> expected = {{kUpCode, platform::ExtendedKey(platform::scan::kUp)},
+                                                   {kDownCode, platform::ExtendedKey(platform::scan::kDown)},
+                                                   {kLeftCode, platform::ExtendedKey(platform::scan::kLeft)},
+                                                   {kRightCode, platform::ExtendedKey(platform::scan::kRight)},
                                                    {kSpaceCode, " "},
                                                    {'l', "l"},
                                                    {'p', "p"},
@@ -186,4 +186,4 @@ TEST(Bindings, ActionNames) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts::common

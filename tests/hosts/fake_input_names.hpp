@@ -9,7 +9,7 @@
 #include "hosts/common/bindings.hpp"
 #include "platform/keyboard.hpp"
 
-namespace platform::testing {
+namespace hosts::common::testing {
 
 inline constexpr KeyCode kUpCode = 1001, kDownCode = 1002, kLeftCode = 1003, kRightCode = 1004;
 inline constexpr KeyCode kReturnCode = 13, kSpaceCode = 32, kF12Code = 2012;
@@ -31,7 +31,7 @@ inline InputNames FakeInputNames() {
         {"up", kUpCode},         {"down", kDownCode},   {"left", kLeftCode}, {"right", kRightCode},
         {"return", kReturnCode}, {"space", kSpaceCode}, {"f12", kF12Code},   {"\xC3\x84", 0xC4},
         {"\xC3\xA4", 0xE4},      {"\xD0\x96", 0x416},   {"\xD0\xB6", 0x436}, {"\xC3\x97", 0xD7}};
-    const std::string lowered = LowerCase(name);
+    const std::string lowered = platform::LowerCase(name);
     if (lowered.size() == 1 && lowered[0] > ' ' && lowered[0] < 127) return lowered[0];
     const auto found = kNamed.find(lowered);
     if (found == kNamed.end()) return std::nullopt;
@@ -52,7 +52,7 @@ inline InputNames FakeInputNames() {
                                                              {"dpright", pad::DpRight},
                                                              {"lefttrigger", pad::LeftTrigger},
                                                              {"righttrigger", pad::RightTrigger}};
-    const auto found = kNamed.find(LowerCase(name));
+    const auto found = kNamed.find(platform::LowerCase(name));
     if (found == kNamed.end()) return std::nullopt;
     return found->second;
   };
@@ -63,11 +63,11 @@ inline InputNames FakeInputNames() {
                                                       {"righty", pad::kRightY},
                                                       {"lefttrigger", pad::kLeftTriggerAxis},
                                                       {"righttrigger", pad::kRightTriggerAxis}};
-    const auto found = kNamed.find(LowerCase(name));
+    const auto found = kNamed.find(platform::LowerCase(name));
     if (found == kNamed.end()) return std::nullopt;
     return found->second;
   };
   return names;
 }
 
-}  // namespace platform::testing
+}  // namespace hosts::common::testing

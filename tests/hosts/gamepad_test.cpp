@@ -11,7 +11,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/typematic.hpp"
 
-namespace platform {
+namespace hosts::common {
 namespace {
 
 namespace pad = testing::pad;
@@ -19,12 +19,12 @@ namespace pad = testing::pad;
 // "+Space" for a key going down, "-Space" for its release.
 std::string Readable(const PadKeyEvent& event) {
   std::string name = event.gameKey;
-  if (name == ExtendedKey(scan::kUp)) name = "Up";
-  if (name == ExtendedKey(scan::kDown)) name = "Down";
-  if (name == ExtendedKey(scan::kLeft)) name = "Left";
-  if (name == ExtendedKey(scan::kRight)) name = "Right";
+  if (name == platform::ExtendedKey(platform::scan::kUp)) name = "Up";
+  if (name == platform::ExtendedKey(platform::scan::kDown)) name = "Down";
+  if (name == platform::ExtendedKey(platform::scan::kLeft)) name = "Left";
+  if (name == platform::ExtendedKey(platform::scan::kRight)) name = "Right";
   if (name == " ") name = "Space";
-  if (name == std::string(1, kEnterChar)) name = "Enter";
+  if (name == std::string(1, platform::kEnterChar)) name = "Enter";
   return (event.down ? "+" : "-") + name;
 }
 
@@ -132,7 +132,7 @@ TEST(Gamepad, RemappedButtons) {
 TEST(Gamepad, SourcesAreDistinctFromEachOtherAndFromKeys) {
   const InputNames names = testing::FakeInputNames();
   GamepadMapper mapper(DefaultPadBindings(names), names);
-  std::set<Typematic::KeyId> sources;
+  std::set<platform::Typematic::KeyId> sources;
   std::vector<PadKeyEvent> events;
   for (PadControl b : {pad::A, pad::X, pad::Start, pad::DpLeft}) {
     for (const auto& e : mapper.Button(b.index, true, false)) events.push_back(e);
@@ -150,4 +150,4 @@ TEST(Gamepad, SourcesAreDistinctFromEachOtherAndFromKeys) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts::common

@@ -16,7 +16,7 @@
 
 #include "hosts/harness/harness.hpp"
 
-namespace platform {
+namespace hosts::harness {
 namespace {
 
 using nlohmann::json;
@@ -35,9 +35,9 @@ HarnessRun RunCommands(const std::string& commands) {
   std::istringstream in(commands);
   std::ostringstream out;
   Harness harness(in, out);
-  Platform machine(harness);
+  platform::Platform machine(harness);
   harness.SetReporter([] {
-    Report report;
+    platform::Report report;
     report.scene = "mission";
     report.groups = {{"mission", {{"level", 3L}, {"frameKey", std::string("\0H", 2)}}}};
     report.lists = {{"enemies", {{{"bearing", 12.0}, {"screenY", 50.0}, {"range", 5.5}, {"status", 1.0}}}}};
@@ -56,7 +56,7 @@ HarnessRun RunCommands(const std::string& commands) {
       if (key == "q") machine.EndProgram(7);
       if (key == "z") machine.AdvanceTime(3.0);
     }
-  } catch (const ProgramEnd& end) {
+  } catch (const platform::ProgramEnd& end) {
     run.status = harness.Finish(machine, end.status);
   }
   std::istringstream lines(out.str());
@@ -242,4 +242,4 @@ TEST(Harness, PressAndReleaseRefuseWhatCannotBeHeldOrLetGo) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts::harness

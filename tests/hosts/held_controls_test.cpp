@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace hosts::common {
 namespace {
 
 constexpr HeldControls::Nanoseconds kMs = 1'000'000;
@@ -125,9 +125,9 @@ TEST(HeldControls, KeepsThePaceOverALongHold) {
 }
 
 TEST(HeldControls, RefusesSettingsOutOfRange) {
-  EXPECT_THROW(HeldControls(TypematicSettings{.delaySeconds = 2.0}), std::invalid_argument);
-  EXPECT_THROW(HeldControls(TypematicSettings{.ratePerSecond = 100.0}), std::invalid_argument);
+  EXPECT_THROW(HeldControls(platform::TypematicSettings{.delaySeconds = 2.0}), std::invalid_argument);
+  EXPECT_THROW(HeldControls(platform::TypematicSettings{.ratePerSecond = 100.0}), std::invalid_argument);
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts::common

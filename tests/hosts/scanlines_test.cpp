@@ -8,7 +8,7 @@
 #include "hosts/window/software_scaler.hpp"
 #include "platform/screen.hpp"
 
-namespace platform {
+namespace hosts::window {
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
@@ -25,7 +25,8 @@ std::uint32_t AtSixtyPercent(std::uint32_t pixel) {
 
 // A picture of one colour scaled to width x height, with the scanlines drawn on every row the scaler drew.
 std::vector<std::uint32_t> FlatWithScanlines(std::uint32_t colour, int width, int height) {
-  const std::vector<std::uint8_t> picture(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 7);
+  const std::vector<std::uint8_t> picture(static_cast<std::size_t>(platform::kScreenWidth) * platform::kScreenHeight,
+                                          7);
   ColourTable colours{};
   colours.fill(kOpaque);
   colours[7] = colour;
@@ -72,7 +73,7 @@ TEST(Scanlines, ExactlyTheLastRowOfEachPictureRowIsAtSixtyPercent) {
   for (const FlatCase& c : cases) {
     const std::vector<int> dark =
         DarkRowsSeen(FlatWithScanlines(c.colour, c.width, c.height), c.colour, c.width, c.height);
-    ASSERT_EQ(dark.size(), static_cast<std::size_t>(kScreenHeight)) << c.what;
+    ASSERT_EQ(dark.size(), static_cast<std::size_t>(platform::kScreenHeight)) << c.what;
     EXPECT_EQ(dark.back(), c.height - 1) << c.what << ": the last row ends the last picture row";
     EXPECT_LT(dark.front(), c.longestGap) << c.what;
     for (std::size_t i = 1; i < dark.size(); ++i) {
@@ -104,4 +105,4 @@ TEST(Scanlines, ShownFromSevenHundredRows) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts::window

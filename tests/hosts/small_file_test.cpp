@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::SmallFile;
+using hosts::common::SmallFile;
 using ::testing::HasSubstr;
 
 struct Folder {
@@ -71,7 +71,7 @@ TEST(SmallFile, RefusesAtOnceWhatIsNotASmallRegularFile) {
     const std::string path = folder / "window.ini";
     hostile.make(path);
     const auto started = std::chrono::steady_clock::now();
-    const SmallFile file = platform::ReadSmallFile(path, kLargest);
+    const SmallFile file = hosts::common::ReadSmallFile(path, kLargest);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << hostile.what;
     EXPECT_EQ(file.outcome, SmallFile::Outcome::kRefused) << hostile.what;
     EXPECT_EQ(file.reason, path + ": cannot be read (" + hostile.reason + ")") << hostile.what;
@@ -85,7 +85,7 @@ TEST(SmallFile, AnUnreadableFileIsRefusedWithTheSystemsReason) {
   const std::string path = folder / "settings.ini";
   std::ofstream(path) << "renderer = software\n";
   fs::permissions(path, fs::perms::none);
-  const SmallFile file = platform::ReadSmallFile(path, kLargest);
+  const SmallFile file = hosts::common::ReadSmallFile(path, kLargest);
   EXPECT_EQ(file.outcome, SmallFile::Outcome::kRefused);
   EXPECT_EQ(file.reason, path + ": cannot be read (Permission denied)");
 }
@@ -96,20 +96,21 @@ TEST(SmallFile, ReadsARegularFileWholeAlsoThroughALinkAndUpToTheLimit) {
   std::ofstream(folder / "full.ini") << text;
   fs::create_symlink(folder / "full.ini", folder / "link.ini");
   for (const std::string& path : {folder / "full.ini", folder / "link.ini"}) {
-    const SmallFile file = platform::ReadSmallFile(path, kLargest);
+    const SmallFile file = hosts::common::ReadSmallFile(path, kLargest);
     EXPECT_EQ(file.outcome, SmallFile::Outcome::kRead) << path;
     EXPECT_EQ(file.text, text) << path;
   }
-  const SmallFile overByOne = platform::ReadSmallFile(folder / "full.ini", kLargest - 1);
+  const SmallFile overByOne = hosts::common::ReadSmallFile(folder / "full.ini", kLargest - 1);
   EXPECT_EQ(overByOne.outcome, SmallFile::Outcome::kRefused);
 }
 
 TEST(SmallFile, NothingThereIsMissingWithoutAReasonAndTheShownNameIsUsed) {
   Folder folder;
-  EXPECT_EQ(platform::ReadSmallFile(folder / "none.ini", kLargest).outcome, SmallFile::Outcome::kMissing);
-  EXPECT_EQ(platform::ReadSmallFile(folder / "no/such/folder.ini", kLargest).outcome, SmallFile::Outcome::kMissing);
+  EXPECT_EQ(hosts::common::ReadSmallFile(folder / "none.ini", kLargest).outcome, SmallFile::Outcome::kMissing);
+  EXPECT_EQ(hosts::common::ReadSmallFile(folder / "no/such/folder.ini", kLargest).outcome,
+            SmallFile::Outcome::kMissing);
   fs::create_directory(folder / "dir.ini");
-  EXPECT_EQ(platform::ReadSmallFile(folder / "dir.ini", kLargest, "~/dir.ini").reason,
+  EXPECT_EQ(hosts::common::ReadSmallFile(folder / "dir.ini", kLargest, "~/dir.ini").reason,
             "~/dir.ini: cannot be read (it is a folder)");
 }
 
@@ -128,7 +129,8 @@ TEST(SmallFile, ShownPathWritesTheHomeFolderAsATilde) {
       {"/srv/a.png", "/", "/srv/a.png"},       // a home of / would make every path ~
       {"/h/a.png", "relative/h", "/h/a.png"},  // not a home the conventions accept
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::ShownPath(c.path, c.home), c.shown) << c.path << " in " << c.home;
+  for (const auto& c : cases)
+    EXPECT_EQ(hosts::common::ShownPath(c.path, c.home), c.shown) << c.path << " in " << c.home;
 }
 
 }  // namespace
@@ -160,7 +162,7 @@ TEST(TerminalText, ControlCharactersAndBrokenUtf8AreWrittenOutValidTextPasses) {
        "\\x9b31m"},  // the 8-bit escape
       {"back\\slash", "back\\slash"},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::EscapedForTerminal(c.text), c.shown) << c.shown;
+  for (const auto& c : cases) EXPECT_EQ(hosts::common::EscapedForTerminal(c.text), c.shown) << c.shown;
 }
 
 }  // namespace

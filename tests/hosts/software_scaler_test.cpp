@@ -8,7 +8,7 @@
 #include "hosts/window/software_scaler.hpp"
 #include "platform/screen.hpp"
 
-namespace platform {
+namespace hosts::window {
 namespace {
 
 constexpr std::uint32_t kRed = 0xFFAA0000u, kBlue = 0xFF0000AAu;
@@ -23,9 +23,10 @@ ColourTable Colours() {
 }
 
 std::vector<std::uint8_t> Picture(std::uint8_t (*attributeAt)(int x, int y)) {
-  std::vector<std::uint8_t> picture(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x) picture[static_cast<std::size_t>(y) * kScreenWidth + x] = attributeAt(x, y);
+  std::vector<std::uint8_t> picture(static_cast<std::size_t>(platform::kScreenWidth) * platform::kScreenHeight);
+  for (int y = 0; y < platform::kScreenHeight; ++y)
+    for (int x = 0; x < platform::kScreenWidth; ++x)
+      picture[static_cast<std::size_t>(y) * platform::kScreenWidth + x] = attributeAt(x, y);
   return picture;
 }
 
@@ -43,17 +44,19 @@ TEST(SoftwareScaler, WholeMultiplesRepeatEachPixelExactly) {
   const ColourTable colours = Colours();
   for (auto [width, height] : {std::pair{640, 350}, std::pair{1280, 700}, std::pair{1920, 1050}}) {
     const auto out = Scale(checker, width, height);
-    const int fx = width / kScreenWidth, fy = height / kScreenHeight;
+    const int fx = width / platform::kScreenWidth, fy = height / platform::kScreenHeight;
     for (int y = 0; y < height; y += 7)
       for (int x = 0; x < width; x += 3)
-        ASSERT_EQ(out[static_cast<std::size_t>(y) * width + x], colours[checker[(y / fy) * kScreenWidth + x / fx]])
+        ASSERT_EQ(out[static_cast<std::size_t>(y) * width + x],
+                  colours[checker[(y / fy) * platform::kScreenWidth + x / fx]])
             << width << 'x' << height << " at " << x << ',' << y;
   }
 }
 
 TEST(SoftwareScaler, FourToThreeBlendsOnlyWhereColoursMeet) {
   // Top half red, bottom half blue, shown 4:3 at 640 x 480 and 1280 x 960.
-  const auto halves = Picture([](int, int y) { return y < kScreenHeight / 2 ? kRedAttribute : kBlueAttribute; });
+  const auto halves =
+      Picture([](int, int y) { return y < platform::kScreenHeight / 2 ? kRedAttribute : kBlueAttribute; });
   for (auto [width, height] : {std::pair{640, 480}, std::pair{1280, 960}}) {
     const auto out = Scale(halves, width, height);
     auto at = [&](int x, int y) { return out[static_cast<std::size_t>(y) * width + x]; };
@@ -83,7 +86,8 @@ TEST(SoftwareScaler, DrawsAgainOnlyTheRowsAChangedPictureRowFeeds) {
   const auto before = Picture([](int x, int y) { return static_cast<std::uint8_t>((x / 7 + y) & 15); });
   constexpr int kChangedRow = 101;
   auto after = before;
-  for (int x = 0; x < kScreenWidth; ++x) after[kChangedRow * kScreenWidth + x] = static_cast<std::uint8_t>(x & 15);
+  for (int x = 0; x < platform::kScreenWidth; ++x)
+    after[kChangedRow * platform::kScreenWidth + x] = static_cast<std::uint8_t>(x & 15);
   for (auto [width, height] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1280, 700}, std::pair{1000, 750}}) {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height, 0);
     auto* pixels = reinterpret_cast<std::uint8_t*>(out.data());
@@ -100,8 +104,8 @@ TEST(SoftwareScaler, DrawsAgainOnlyTheRowsAChangedPictureRowFeeds) {
     std::vector<bool> drawn(static_cast<std::size_t>(height), false);
     for (const auto& band : bands)
       for (int y = band.first; y < band.first + band.count; ++y) drawn[static_cast<std::size_t>(y)] = true;
-    const int upH = kScreenHeight * ((height + kScreenHeight - 1) / kScreenHeight);
-    const int factorY = upH / kScreenHeight;
+    const int upH = platform::kScreenHeight * ((height + platform::kScreenHeight - 1) / platform::kScreenHeight);
+    const int factorY = upH / platform::kScreenHeight;
     for (int y = 0; y < height; ++y) {
       const auto s = SoftwareScaler::SampleAt(y, upH, height);
       const bool feeds = s.first / factorY == kChangedRow || (s.weight != 0 && s.second / factorY == kChangedRow);
@@ -125,7 +129,8 @@ TEST(SoftwareScaler, DrawsAgainOnlyTheRowsAChangedPictureRowFeeds) {
 // pixels `weight`/256 of the way, rounding down, first across and then down.
 std::vector<std::uint32_t> ReferenceScale(const std::vector<std::uint8_t>& picture, const ColourTable& colours,
                                           int width, int height) {
-  const int fx = (width + kScreenWidth - 1) / kScreenWidth, fy = (height + kScreenHeight - 1) / kScreenHeight;
+  const int fx = (width + platform::kScreenWidth - 1) / platform::kScreenWidth,
+            fy = (height + platform::kScreenHeight - 1) / platform::kScreenHeight;
   auto blend = [](std::uint32_t a, std::uint32_t b, unsigned weight) {
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8)
@@ -133,13 +138,13 @@ std::vector<std::uint32_t> ReferenceScale(const std::vector<std::uint8_t>& pictu
     return out;
   };
   auto across = [&](int r, int x) {
-    const auto s = SoftwareScaler::SampleAt(x, kScreenWidth * fx, width);
-    const std::uint8_t* row = picture.data() + static_cast<std::size_t>(r) * kScreenWidth;
+    const auto s = SoftwareScaler::SampleAt(x, platform::kScreenWidth * fx, width);
+    const std::uint8_t* row = picture.data() + static_cast<std::size_t>(r) * platform::kScreenWidth;
     return blend(colours[row[s.first / fx] & 15], colours[row[s.second / fx] & 15], s.weight);
   };
   std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
-    const auto down = SoftwareScaler::SampleAt(y, kScreenHeight * fy, height);
+    const auto down = SoftwareScaler::SampleAt(y, platform::kScreenHeight * fy, height);
     const int r0 = down.first / fy, r1 = down.second / fy;
     for (int x = 0; x < width; ++x)
       out[static_cast<std::size_t>(y) * width + x] = blend(across(r0, x), across(r1, x), r0 == r1 ? 0 : down.weight);
@@ -156,7 +161,7 @@ TEST(SoftwareScaler, RandomPicturesMatchTheReferenceAtEverySize) {
   for (auto [width, height] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1280, 700}, std::pair{1000, 750},
                                std::pair{1000, 700}, std::pair{641, 351}, std::pair{703, 401}, std::pair{1366, 768},
                                std::pair{1919, 1079}, std::pair{2999, 1641}, std::pair{333, 200}, std::pair{17, 9}}) {
-    std::vector<std::uint8_t> picture(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(platform::kScreenWidth) * platform::kScreenHeight);
     for (auto& attribute : picture) attribute = static_cast<std::uint8_t>(random());
     // Every byte of the colours random, or (as the window's own formats have) one byte shared.
     const bool opaque = sizeIndex++ % 2 != 0;
@@ -190,4 +195,4 @@ TEST(SoftwareScaler, SamplesStayInsideTheLine) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts::window

@@ -10,17 +10,17 @@
 #include "platform/font.hpp"
 #include "platform/screen.hpp"
 
-namespace platform {
+namespace hosts::common {
 namespace {
 
-void DrawTestCard(Screen& screen) {
+void DrawTestCard(platform::Screen& screen) {
   screen.Open();
   // Sixteen colour bars across the top, each labelled with its attribute.
   for (int a = 0; a < 16; ++a) {
     screen.FilledBox({a * 40, 0}, {a * 40 + 39, 55}, a);
     screen.Locate(5, a * 5 + 2);
     screen.SetForeground(15);
-    screen.PrintNumber(a, After::Nothing);
+    screen.PrintNumber(a, platform::After::Nothing);
   }
   // Lines in every direction, a box outline, circles and a fill inside one of them.
   for (int i = 0; i <= 8; ++i) screen.Line({100, 160}, {20 + i * 20, 80}, 14);
@@ -41,16 +41,16 @@ void DrawTestCard(Screen& screen) {
     std::string line;
     for (int c = 32 + row * 32; c < 32 + (row + 1) * 32 && c < 127; ++c) line.push_back(static_cast<char>(c));
     screen.Locate(17 + row, 24);
-    screen.Print(line, After::Nothing);
+    screen.Print(line, platform::After::Nothing);
   }
   screen.Locate(21, 24);
-  screen.Print("Health: ", After::Nothing);
-  screen.PrintNumber(100, After::ZoneMove);
-  screen.Print("done", After::LineEnd);
+  screen.Print("Health: ", platform::After::Nothing);
+  screen.PrintNumber(100, platform::After::ZoneMove);
+  screen.Print("done", platform::After::LineEnd);
 }
 
 TEST(TestCard, ShowsEveryColourPrimitiveAndGlyph) {
-  Screen screen;
+  platform::Screen screen;
   DrawTestCard(screen);
   for (int a = 0; a < 16; ++a) EXPECT_EQ(screen.At(a * 40 + 2, 2), a) << "colour bar " << a;
   EXPECT_EQ(screen.At(100, 160), 14);       // the fan of lines meets at its centre
@@ -62,7 +62,7 @@ TEST(TestCard, ShowsEveryColourPrimitiveAndGlyph) {
   for (int c = 32; c < 127; ++c) {
     const int index = c - 32;
     const int row = 17 + index / 32, column = 24 + index % 32;
-    const unsigned char* glyph = GlyphRows(static_cast<char>(c));
+    const unsigned char* glyph = platform::GlyphRows(static_cast<char>(c));
     for (int gy = 0; gy < 14; ++gy)
       for (int gx = 0; gx < 8; ++gx) {
         const bool lit = glyph[gy] & (0x80 >> gx);
@@ -72,11 +72,11 @@ TEST(TestCard, ShowsEveryColourPrimitiveAndGlyph) {
   // The zone move after the number goes to the zone that starts at column 43.
   EXPECT_EQ(screen.TextRows()[20].substr(23, 24), "Health:  100       done ");
   if (const char* path = std::getenv("FLIGHTSIM_TEST_CARD")) {
-    ASSERT_EQ(
-        WritePalettePng(path, screen.pixels().data(), kScreenWidth, kScreenHeight, PaletteColours(screen.palette())),
-        "");
+    ASSERT_EQ(WritePalettePng(path, screen.pixels().data(), platform::kScreenWidth, platform::kScreenHeight,
+                              PaletteColours(screen.palette())),
+              "");
   }
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace hosts::common

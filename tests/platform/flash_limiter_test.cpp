@@ -196,7 +196,7 @@ struct Shown {
 };
 
 Shown Blinking(bool reduceFlashing) {
-  VirtualBackend backend;
+  hosts::harness::VirtualBackend backend;
   Shown run;
   backend.onShow = [&run](const ShownPicture& picture, double now) {
     run.shownAt.push_back(now);
@@ -247,7 +247,7 @@ TEST(ReducedFlashing, ChangesWhatIsShownAndNothingElse) {
 }
 
 TEST(ReducedFlashing, AHeldBackPictureIsShownOnceItMayBe) {
-  VirtualBackend backend;
+  hosts::harness::VirtualBackend backend;
   std::vector<double> shownAt;
   backend.onShow = [&shownAt](const ShownPicture&, double now) { shownAt.push_back(now); };
   Platform machine(backend, DisplayOptions{true});
@@ -272,7 +272,7 @@ TEST(ReducedFlashing, AHeldBackPictureIsShownOnceItMayBe) {
 }
 
 TEST(ReducedFlashing, TurnedOnAndOffWhileTheGameRuns) {
-  VirtualBackend backend;
+  hosts::harness::VirtualBackend backend;
   std::vector<std::uint8_t> shown;  // the top left pixel of each picture shown
   backend.onShow = [&shown](const ShownPicture& picture, double) { shown.push_back(picture.pixels[0]); };
   Platform machine(backend);

@@ -35,7 +35,7 @@ class PlatformTest : public ::testing::Test {
   }
   std::string Row(int r) const { return machine.screen().TextRows()[r - 1]; }
 
-  VirtualBackend backend;
+  hosts::harness::VirtualBackend backend;
   Platform machine;
   std::vector<double> shownAt;
   Displacement lastShift;

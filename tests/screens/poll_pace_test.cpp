@@ -17,7 +17,7 @@ namespace {
 
 // The virtual backend, asking the window's rule at each poll as the window does. The virtual
 // poll's own millisecond is the poll's time, as the window's wait is, not the game's work.
-class PacedBackend : public platform::VirtualBackend {
+class PacedBackend : public hosts::harness::VirtualBackend {
  public:
   using VirtualBackend::VirtualBackend;
   void OnPoll(platform::Platform& platform) override {

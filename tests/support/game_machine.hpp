@@ -13,7 +13,8 @@ namespace test_support {
 // Backend is the virtual backend or one derived from it that takes the same clock start.
 template <typename Backend>
 struct BasicGameMachine {
-  explicit BasicGameMachine(double clockStart = platform::VirtualBackend::kDefaultClockStart) : backend(clockStart) {}
+  explicit BasicGameMachine(double clockStart = hosts::harness::VirtualBackend::kDefaultClockStart)
+      : backend(clockStart) {}
 
   // A fresh enemy table holding these enemies in slots 1, 2, ...
   void PlaceEnemies(const std::vector<world::Enemy>& enemies) {
@@ -34,6 +35,6 @@ struct BasicGameMachine {
   world::GameContext context{platform};
 };
 
-using GameMachine = BasicGameMachine<platform::VirtualBackend>;
+using GameMachine = BasicGameMachine<hosts::harness::VirtualBackend>;
 
 }  // namespace test_support

@@ -7,22 +7,22 @@
 
 namespace {
 
-using platform::Action;
-using platform::PadControl;
+using hosts::common::Action;
+using hosts::common::PadControl;
 
 TEST(SdlInputNames, EveryDefaultNameIsKnown) {
-  const platform::InputNames names = hosts::window::SdlInputNames();
-  EXPECT_NO_THROW(platform::DefaultKeyBindings(names));
-  EXPECT_NO_THROW(platform::DefaultPadBindings(names));
-  EXPECT_NO_THROW(platform::GamepadMapper(platform::DefaultPadBindings(names), names));
+  const hosts::common::InputNames names = hosts::window::SdlInputNames();
+  EXPECT_NO_THROW(hosts::common::DefaultKeyBindings(names));
+  EXPECT_NO_THROW(hosts::common::DefaultPadBindings(names));
+  EXPECT_NO_THROW(hosts::common::GamepadMapper(hosts::common::DefaultPadBindings(names), names));
 }
 
 TEST(SdlInputNames, KeysAreTheNumbersTheWindowSees) {
-  const platform::InputNames names = hosts::window::SdlInputNames();
+  const hosts::common::InputNames names = hosts::window::SdlInputNames();
   // A printable key is its lower-case character, so the window can match what was typed.
   const struct {
     const char* name;
-    platform::KeyCode code;
+    hosts::common::KeyCode code;
   } printable[] = {{"L", 'l'}, {"l", 'l'}, {"Space", ' '}, {"space", ' '}, {"_", '_'}, {"1", '1'}, {"Return", '\r'}};
   for (const auto& p : printable) EXPECT_EQ(names.key(p.name), p.code) << p.name;
   EXPECT_NE(names.key("Up"), names.key("Down"));
@@ -32,7 +32,7 @@ TEST(SdlInputNames, KeysAreTheNumbersTheWindowSees) {
 }
 
 TEST(SdlInputNames, TypedCharactersFindTheirKeys) {
-  const platform::InputNames names = hosts::window::SdlInputNames();
+  const hosts::common::InputNames names = hosts::window::SdlInputNames();
   const struct {
     char typed;
     const char* name;
@@ -41,7 +41,7 @@ TEST(SdlInputNames, TypedCharactersFindTheirKeys) {
 }
 
 TEST(SdlInputNames, ButtonsAndTriggers) {
-  const platform::InputNames names = hosts::window::SdlInputNames();
+  const hosts::common::InputNames names = hosts::window::SdlInputNames();
   ASSERT_TRUE(names.padControl("righttrigger").has_value());
   EXPECT_EQ(names.padControl("righttrigger")->kind, PadControl::Kind::Trigger);
   EXPECT_EQ(names.padControl("righttrigger")->index, names.padAxis("righttrigger"));
@@ -52,12 +52,12 @@ TEST(SdlInputNames, ButtonsAndTriggers) {
 }
 
 TEST(SdlInputNames, ASettingsLineWithRealNames) {
-  const platform::InputNames names = hosts::window::SdlInputNames();
-  const auto keys = platform::ParseKeyBindings({{4, "fire", "space, Return"}, {5, "pause", "F12"}}, names);
+  const hosts::common::InputNames names = hosts::window::SdlInputNames();
+  const auto keys = hosts::common::ParseKeyBindings({{4, "fire", "space, Return"}, {5, "pause", "F12"}}, names);
   ASSERT_EQ(keys.warnings.size(), 1u);
   EXPECT_EQ(keys.warnings[0].line, 5);
   EXPECT_EQ(keys.bindings.ActionFor(*names.key("Return")), Action::Fire);
-  const auto pad = platform::ParsePadBindings({{7, "fire", "rightshoulder, lefttrigger"}}, names);
+  const auto pad = hosts::common::ParsePadBindings({{7, "fire", "rightshoulder, lefttrigger"}}, names);
   ASSERT_EQ(pad.warnings.size(), 1u);  // the left trigger is menu3's
   EXPECT_EQ(pad.warnings[0].line, 7);
 }

@@ -4,7 +4,7 @@
 
 #include "fake_environment.hpp"
 
-namespace window_support {
+namespace hosts::window {
 namespace {
 
 TEST(DisplayCheck, ADisplayOrAnExplicitDriverIsEnough) {
@@ -35,4 +35,4 @@ TEST(DisplayCheck, NoDisplayNamesWhatIsMissingAndTheHarness) {
 }
 
 }  // namespace
-}  // namespace window_support
+}  // namespace hosts::window

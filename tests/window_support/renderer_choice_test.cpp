@@ -8,7 +8,7 @@
 
 #include "fake_environment.hpp"
 
-namespace window_support {
+namespace hosts::window {
 namespace {
 
 // A made-up machine: its render nodes with their kernel drivers, which of them this user may
@@ -124,4 +124,4 @@ TEST(RendererChoice, RealSystemAnswersWithAReason) {
 }
 
 }  // namespace
-}  // namespace window_support
+}  // namespace hosts::window

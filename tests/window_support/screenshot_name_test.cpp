@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace window_support {
+namespace hosts::window {
 namespace {
 
 std::tm At(int year, int month, int day, int hour, int minute, int second) {
@@ -24,4 +24,4 @@ TEST(ScreenshotName, StampAndSequence) {
 }
 
 }  // namespace
-}  // namespace window_support
+}  // namespace hosts::window

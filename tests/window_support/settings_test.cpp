@@ -12,7 +12,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace window_support {
+namespace hosts::window {
 namespace {
 
 using ::testing::ElementsAre;
@@ -296,9 +296,9 @@ TEST_F(SettingsFile, HostileFilesAreOneWarningEachAndAllDefaults) {
 }
 
 }  // namespace
-}  // namespace window_support
+}  // namespace hosts::window
 
-namespace window_support {
+namespace hosts::window {
 namespace {
 
 std::string ReadExample() {
@@ -336,4 +336,4 @@ TEST(SettingsExample, ReadsCleanAsShippedAndWithEveryLineTurnedOn) {
 }
 
 }  // namespace
-}  // namespace window_support
+}  // namespace hosts::window

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace window_support {
+namespace hosts::window {
 namespace {
 
 struct FitCase {
@@ -85,4 +85,4 @@ TEST(WindowFit, RememberedWindowIsKeptOnTheScreen) {
 }
 
 }  // namespace
-}  // namespace window_support
+}  // namespace hosts::window

@@ -10,7 +10,7 @@
 #include <functional>
 #include <iterator>
 
-namespace window_support {
+namespace hosts::window {
 namespace {
 
 std::string ReadAll(const std::filesystem::path& file) {
@@ -156,4 +156,4 @@ TEST_F(StateFolder, FolderThatCannotBeMadeIsToldNotThrown) {
 }
 
 }  // namespace
-}  // namespace window_support
+}  // namespace hosts::window

@@ -4,7 +4,7 @@
 
 #include "fake_environment.hpp"
 
-namespace window_support {
+namespace hosts::window {
 namespace {
 
 struct PathCase {
@@ -77,4 +77,4 @@ TEST(XdgPaths, PicturesFolderOrder) {
 }
 
 }  // namespace
-}  // namespace window_support
+}  // namespace hosts::window

@@ -16,19 +16,19 @@
 #include "platform/report.hpp"
 #include "platform/typematic.hpp"
 
-namespace platform {
+namespace hosts::browser {
 
-class BrowserBackend : public Backend {
+class BrowserBackend : public platform::Backend {
  public:
   BrowserBackend();
   ~BrowserBackend() override;
   BrowserBackend(const BrowserBackend&) = delete;
   BrowserBackend& operator=(const BrowserBackend&) = delete;
 
-  double TrueTimeOfDay(const Platform& platform) override;
-  void OnPoll(Platform& platform) override;
-  void OnTimeAdvanced(Platform& platform) override;
-  void Show(const ShownPicture& picture, double now) override;
+  double TrueTimeOfDay(const platform::Platform& platform) override;
+  void OnPoll(platform::Platform& platform) override;
+  void OnTimeAdvanced(platform::Platform& platform) override;
+  void Show(const platform::ShownPicture& picture, double now) override;
 
   // From the page: a key as the PC's buffer holds it (one character, or 0 and the scan code).
   void QueueKey(std::string key) { pending_.push_back(std::move(key)); }
@@ -39,7 +39,7 @@ class BrowserBackend : public Backend {
   void Release(std::int64_t control, bool keyboard);
 
   // What the page is told of the game (its scene, for the controls it shows and the live region).
-  void SetReporter(Reporter reporter) { reporter_ = std::move(reporter); }
+  void SetReporter(platform::Reporter reporter) { reporter_ = std::move(reporter); }
 
  private:
   // Seconds of play since the start: the page's monotonic time less the time spent paused.
@@ -48,7 +48,7 @@ class BrowserBackend : public Backend {
   // The page's monotonic clock in milliseconds, kept as the last reading.
   double ReadClockMs();
   // Moves the keys the page has handed over into the game's buffer.
-  void TakeKeys(Platform& platform);
+  void TakeKeys(platform::Platform& platform);
   // Gives the browser the next `seconds` (at most); a key from the page ends the wait early.
   // Returns the page's clock when the game resumes.
   double Wait(double seconds);
@@ -59,15 +59,15 @@ class BrowserBackend : public Backend {
   void HoldWhilePaused();
 
   // Tells the page the scene, whether a line is typed, and the screen's text, when they change.
-  void TellPage(Platform& platform);
-  HeldControls::Nanoseconds NowNs();
+  void TellPage(platform::Platform& platform);
+  hosts::common::HeldControls::Nanoseconds NowNs();
 
   std::deque<std::string> pending_;
-  Typematic keyboard_;
+  platform::Typematic keyboard_;
   // What each held keyboard key gives, repeated as it was first given.
-  std::vector<std::pair<Typematic::KeyId, std::string>> heldKeys_;
-  HeldControls controls_;
-  Reporter reporter_;
+  std::vector<std::pair<platform::Typematic::KeyId, std::string>> heldKeys_;
+  hosts::common::HeldControls controls_;
+  platform::Reporter reporter_;
   double toldPageAtMs_ = -1e9;
   std::string toldScene_;
   std::string toldText_;
@@ -84,4 +84,4 @@ class BrowserBackend : public Backend {
   std::vector<std::uint8_t> shownAttributes_;
 };
 
-}  // namespace platform
+}  // namespace hosts::browser

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace hosts::common {
 
 // Empty when `path` may be written: it names a regular file we may write, or a name not yet
 // taken. Otherwise the reason (a folder, a device, a pipe, a symbolic link, a read-only file, a
@@ -42,4 +42,4 @@ std::string WriteAll(int fd, std::string_view bytes);
 // reason.
 std::string SyncFilesystemOf(const std::string& folder);
 
-}  // namespace platform
+}  // namespace hosts::common

@@ -18,7 +18,7 @@
 
 #include "world/actions.hpp"
 
-namespace platform {
+namespace hosts::common {
 
 // The actions and their rows are the game's (world/actions.hpp); here they are bound.
 using world::Action;
@@ -117,4 +117,4 @@ struct PadBindingResult {
 KeyBindingResult ParseKeyBindings(const std::vector<BindingEntry>& entries, const InputNames& names);
 PadBindingResult ParsePadBindings(const std::vector<BindingEntry>& entries, const InputNames& names);
 
-}  // namespace platform
+}  // namespace hosts::common

@@ -13,12 +13,12 @@
 #include "hosts/common/bindings.hpp"
 #include "platform/typematic.hpp"
 
-namespace platform {
+namespace hosts::common {
 
 struct PadKeyEvent {
   bool down = false;
   // Tells this button, trigger or stick direction from every keyboard key and from each other.
-  Typematic::KeyId source = 0;
+  platform::Typematic::KeyId source = 0;
   std::string gameKey;
   auto operator<=>(const PadKeyEvent&) const = default;
 };
@@ -33,7 +33,7 @@ class GamepadMapper {
   static constexpr double kPressedPast = 0.30;
   static constexpr double kReleasedWithin = 0.25;
   // Keyboard keys use small numbers as their ids; the gamepad's are far above them.
-  static constexpr Typematic::KeyId kSourceBase = Typematic::KeyId{1} << 40;
+  static constexpr platform::Typematic::KeyId kSourceBase = platform::Typematic::KeyId{1} << 40;
 
   // Throws std::logic_error if `names` does not know A, B, Y, the left stick or the triggers.
   GamepadMapper(PadBindings bindings, const InputNames& names);
@@ -46,8 +46,8 @@ class GamepadMapper {
  private:
   // What a control gives when pressed now, if anything.
   std::optional<std::string> KeyFor(PadControl control, bool typingLine) const;
-  void Press(Typematic::KeyId source, std::optional<std::string> gameKey, std::vector<PadKeyEvent>& events);
-  void Release(Typematic::KeyId source, std::vector<PadKeyEvent>& events);
+  void Press(platform::Typematic::KeyId source, std::optional<std::string> gameKey, std::vector<PadKeyEvent>& events);
+  void Release(platform::Typematic::KeyId source, std::vector<PadKeyEvent>& events);
   // -1, 0 or +1: where an axis now points, given where it pointed.
   static int Direction(int value, int before);
 
@@ -57,7 +57,7 @@ class GamepadMapper {
   std::vector<int> triggerAxes_;
   std::map<int, int> axisDirection_;
   // What each held source gave when it went down, so it is let go as the same key.
-  std::map<Typematic::KeyId, std::string> held_;
+  std::map<platform::Typematic::KeyId, std::string> held_;
 };
 
-}  // namespace platform
+}  // namespace hosts::common

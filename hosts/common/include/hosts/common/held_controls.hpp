@@ -18,7 +18,7 @@
 
 #include "platform/typematic.hpp"
 
-namespace platform {
+namespace hosts::common {
 
 class HeldControls {
  public:
@@ -32,7 +32,7 @@ class HeldControls {
   };
 
   // Throws std::invalid_argument when the delay or the rate is outside the typematic's range.
-  explicit HeldControls(TypematicSettings settings = {});
+  explicit HeldControls(platform::TypematicSettings settings = {});
 
   // A control goes down at `at`, giving `gameKey`. True for a new press, whose key the caller
   // pushes once; false when the control is already held.
@@ -74,4 +74,4 @@ class HeldControls {
   std::int64_t lastOrder_ = -1;  // the order of the control that gave the last repeat
 };
 
-}  // namespace platform
+}  // namespace hosts::common

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace platform {
+namespace hosts::common {
 
 struct SmallFile {
   enum class Outcome {
@@ -27,4 +27,4 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t largest, const std:
 // `path` as a player reads it in a message: the home folder as `~`.
 std::string ShownPath(const std::string& path, const std::string& home);
 
-}  // namespace platform
+}  // namespace hosts::common

@@ -5,7 +5,7 @@
 // write to a reader that went away or over the file-size limit fails with EPIPE or EFBIG and is
 // told like any other failed write.
 
-namespace platform {
+namespace hosts::common {
 
 void InstallStopSignalHandlers();
 bool StopSignalled();
@@ -13,4 +13,4 @@ bool StopSignalled();
 // block on it and wake at once, where looking at the flag would mean waking now and then.
 int StopSignalWakeDescriptor();
 
-}  // namespace platform
+}  // namespace hosts::common

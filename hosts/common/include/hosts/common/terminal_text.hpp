@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace hosts::common {
 
 // `text` with \r, \t, \n as written here, and every other byte below 0x20, 0x7F and every byte of
 // invalid UTF-8 as \xNN; a backslash stays a backslash. Valid UTF-8 passes as it is.
 std::string EscapedForTerminal(std::string_view text);
 
-}  // namespace platform
+}  // namespace hosts::common

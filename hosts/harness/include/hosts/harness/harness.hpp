@@ -12,7 +12,7 @@
 #include "platform/report.hpp"
 #include "platform/typematic.hpp"
 
-namespace platform {
+namespace hosts::harness {
 
 // A number as the harness and the command line take it: decimal only,
 // [+-]digits[.digits][(e|E)[+-]digits], and finite. No hexadecimal, no NaN, no infinity.
@@ -26,24 +26,24 @@ class Harness : public VirtualBackend {
 
   Harness(std::istream& commands, std::ostream& answers, double clockStart = kDefaultClockStart);
 
-  void OnPoll(Platform& platform) override;
-  void OnTimeAdvanced(Platform& platform) override;
-  void Show(const ShownPicture& picture, double now) override;
+  void OnPoll(platform::Platform& platform) override;
+  void OnTimeAdvanced(platform::Platform& platform) override;
+  void Show(const platform::ShownPicture& picture, double now) override;
 
   // Called by main once the program has ended with `status`: answers a pending wait and returns
   // the harness's exit status.
-  int Finish(Platform& platform, int status) override;
+  int Finish(platform::Platform& platform, int status) override;
 
   // For tests of the command parser: runs one command line as if it had been read.
-  void RunCommandLine(Platform& platform, std::string_view line);
+  void RunCommandLine(platform::Platform& platform, std::string_view line);
   bool anyRefused() const { return refused_; }
   // What `state` tells of the game besides the screen.
-  void SetReporter(Reporter reporter) { reporter_ = std::move(reporter); }
+  void SetReporter(platform::Reporter reporter) { reporter_ = std::move(reporter); }
 
  private:
-  Reporter reporter_;
+  platform::Reporter reporter_;
   // Reads and answers commands until one lets the program run.
-  void ReadCommands(Platform& platform);
+  void ReadCommands(platform::Platform& platform);
   // How a command takes what follows its name.
   enum class ArgumentRule {
     kNone,     // nothing
@@ -57,7 +57,7 @@ class Harness : public VirtualBackend {
     std::vector<std::string_view> words;
   };
   // A command's handler returns true when the program runs on (a wait in the future).
-  using Handler = bool (Harness::*)(Platform&, const Arguments&);
+  using Handler = bool (Harness::*)(platform::Platform&, const Arguments&);
   struct Command {
     std::string_view name;
     ArgumentRule rule;
@@ -68,24 +68,24 @@ class Harness : public VirtualBackend {
   static const std::vector<Command>& Commands();
 
   // Returns true when the command lets the program run on (a wait in the future).
-  bool Execute(Platform& platform, std::string_view line);
-  bool Wait(Platform& platform, const Arguments& arguments);
-  bool Key(Platform& platform, const Arguments& arguments);
-  bool Type(Platform& platform, const Arguments& arguments);
-  bool State(Platform& platform, const Arguments& arguments);
-  bool Text(Platform& platform, const Arguments& arguments);
-  bool Screenshot(Platform& platform, const Arguments& arguments);
-  bool Frames(Platform& platform, const Arguments& arguments);
-  bool Press(Platform& platform, const Arguments& arguments);
-  bool Release(Platform& platform, const Arguments& arguments);
-  bool End(Platform& platform, const Arguments& arguments);
+  bool Execute(platform::Platform& platform, std::string_view line);
+  bool Wait(platform::Platform& platform, const Arguments& arguments);
+  bool Key(platform::Platform& platform, const Arguments& arguments);
+  bool Type(platform::Platform& platform, const Arguments& arguments);
+  bool State(platform::Platform& platform, const Arguments& arguments);
+  bool Text(platform::Platform& platform, const Arguments& arguments);
+  bool Screenshot(platform::Platform& platform, const Arguments& arguments);
+  bool Frames(platform::Platform& platform, const Arguments& arguments);
+  bool Press(platform::Platform& platform, const Arguments& arguments);
+  bool Release(platform::Platform& platform, const Arguments& arguments);
+  bool End(platform::Platform& platform, const Arguments& arguments);
   // Pushes the held key's repeats that are due by now.
-  void DeliverRepeats(Platform& platform);
+  void DeliverRepeats(platform::Platform& platform);
   // How many repeats were dropped since the last wait's answer; counting starts again.
   long TakeDroppedRepeats();
   void Answer(const std::string& json);
   void Refuse(std::string_view why);
-  void AnswerWait(const Platform& platform);
+  void AnswerWait(const platform::Platform& platform);
   void AnswerKeys(long dropped);
   void AnswerFramesOff();
   // Closes the frames' index and syncs their folder; empty, or why that failed.
@@ -105,7 +105,7 @@ class Harness : public VirtualBackend {
   bool writeFailed_ = false;    // a file could not be written: the exit status becomes 1
 
   // Keys held by `press`, repeating at the PC keyboard's standard rate; the settings are never read.
-  Typematic typematic_;
+  platform::Typematic typematic_;
   long repeatsDroppedSinceAnswer_ = 0;  // repeats that found the key buffer full
 
   std::string framesDir_;
@@ -116,4 +116,4 @@ class Harness : public VirtualBackend {
   std::string firstLossSinceFrames_;
 };
 
-}  // namespace platform
+}  // namespace hosts::harness

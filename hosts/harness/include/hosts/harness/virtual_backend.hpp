@@ -6,9 +6,9 @@
 
 #include "platform/platform.hpp"
 
-namespace platform {
+namespace hosts::harness {
 
-class VirtualBackend : public Backend {
+class VirtualBackend : public platform::Backend {
  public:
   static constexpr double kDefaultClockStart = 36000.0;  // 10:00 in the morning
   // Each keyboard poll takes exactly this long, seconds.
@@ -16,15 +16,15 @@ class VirtualBackend : public Backend {
 
   explicit VirtualBackend(double clockStart = kDefaultClockStart) : clockStart_(clockStart) {}
 
-  double TrueTimeOfDay(const Platform& platform) override { return clockStart_ + platform.now(); }
-  void OnPoll(Platform& platform) override;
-  void OnTimeAdvanced(Platform&) override {}
-  void Show(const ShownPicture& picture, double now) override;
+  double TrueTimeOfDay(const platform::Platform& platform) override { return clockStart_ + platform.now(); }
+  void OnPoll(platform::Platform& platform) override;
+  void OnTimeAdvanced(platform::Platform&) override {}
+  void Show(const platform::ShownPicture& picture, double now) override;
 
   // Called inside every poll, after its 1 ms, before the key buffer is read.
-  std::function<void(Platform&)> onPoll;
+  std::function<void(platform::Platform&)> onPoll;
   // Called for every picture the display shows.
-  std::function<void(const ShownPicture&, double)> onShow;
+  std::function<void(const platform::ShownPicture&, double)> onShow;
 
   long polls() const { return polls_; }
   long pictures() const { return pictures_; }
@@ -36,4 +36,4 @@ class VirtualBackend : public Backend {
   long pictures_ = 0;
 };
 
-}  // namespace platform
+}  // namespace hosts::harness

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+namespace hosts::window {
 
 // The pixel of each of the sixteen attributes, in the format being drawn.
 using ColourTable = std::array<std::uint32_t, 16>;
@@ -23,4 +23,4 @@ inline void ConvertToArgb(const std::uint8_t* attributes, std::size_t count, con
   ConvertThroughColours(attributes, count, ArgbColours(palette), out);
 }
 
-}  // namespace platform
+}  // namespace hosts::window

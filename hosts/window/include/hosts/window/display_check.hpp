@@ -6,10 +6,10 @@
 
 #include "hosts/window/xdg_paths.hpp"
 
-namespace window_support {
+namespace hosts::window {
 
 // nullopt when the environment names a display (or SDL_VIDEODRIVER picks a driver explicitly);
 // else the message for the player, naming what is missing and the headless harness.
 std::optional<std::string> MissingDisplay(const Environment& environment);
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -7,11 +7,11 @@ namespace hosts::window {
 // SDL's key names ("Space", "Return", "Left", "L", "_", ...), its game-controller button names
 // ("a", "start", "dpleft", ...) and axis names ("leftx", "lefttrigger", ...). The triggers are
 // axes to SDL; here they are named like buttons, so `fire = righttrigger` works.
-platform::InputNames SdlInputNames();
+hosts::common::InputNames SdlInputNames();
 
 // The key a typed printable character stands for. SDL numbers printable keys by their lower-case
 // character, so a letter typed with Shift, or a character that needs Shift on the layout (_ on
 // most), still finds its binding.
-platform::KeyCode TypedKeyCode(char typed);
+hosts::common::KeyCode TypedKeyCode(char typed);
 
 }  // namespace hosts::window

@@ -10,7 +10,7 @@
 #include "hosts/window/settings.hpp"
 #include "hosts/window/xdg_paths.hpp"
 
-namespace window_support {
+namespace hosts::window {
 
 // The parts of the system the choice looks at, injected so it is tested with made-up machines.
 struct SystemView {
@@ -33,4 +33,4 @@ struct RendererDecision {
 
 RendererDecision ChooseRenderer(RendererSetting setting, const SystemView& system);
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -8,7 +8,7 @@
 
 #include "hosts/window/software_scaler.hpp"
 
-namespace platform {
+namespace hosts::window {
 
 enum class Look { kSharp, kScanlines };
 
@@ -35,4 +35,4 @@ class Scanlines {
   std::vector<bool> dark_;
 };
 
-}  // namespace platform
+}  // namespace hosts::window

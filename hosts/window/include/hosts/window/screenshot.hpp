@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace window_support {
+namespace hosts::window {
 
 struct ScreenshotResult {
   bool saved = false;
@@ -16,4 +16,4 @@ struct ScreenshotResult {
 // pictures folder, creating it when missing, the safe way, never over another file.
 ScreenshotResult SaveScreenshot(const std::uint32_t* pixels, int width, int height);
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -3,9 +3,9 @@
 #include <ctime>
 #include <string>
 
-namespace window_support {
+namespace hosts::window {
 
 // The name of the `sequence`-th screenshot (1 for the first) taken at `localTime`.
 std::string ScreenshotName(const std::tm& localTime, int sequence);
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace window_support {
+namespace hosts::window {
 
 enum class RendererSetting { kAuto, kSoftware, kAccelerated };
 // How the picture looks: sharp pixels, or with a monitor's scanlines.
@@ -59,4 +59,4 @@ LoadedSettings LoadSettings(const std::filesystem::path& file, const std::string
 inline constexpr std::size_t kWarningsTold = 20;
 std::vector<std::string> CappedWarnings(std::vector<std::string> warnings, std::string_view fileName);
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -9,7 +9,7 @@
 
 #include "hosts/window/argb.hpp"
 
-namespace platform {
+namespace hosts::window {
 
 class SoftwareScaler {
  public:
@@ -80,4 +80,4 @@ class SoftwareScaler {
   std::vector<Band> bands_;
 };
 
-}  // namespace platform
+}  // namespace hosts::window

@@ -4,7 +4,7 @@
 // events as long as it likes instead of waking now and then to look at the flag.
 #include <thread>
 
-namespace platform {
+namespace hosts::window {
 
 class StopWakeup {
  public:
@@ -21,4 +21,4 @@ class StopWakeup {
   std::thread thread_;
 };
 
-}  // namespace platform
+}  // namespace hosts::window

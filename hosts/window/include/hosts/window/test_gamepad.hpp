@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace window_support {
+namespace hosts::window {
 
 class TestGamepad {
  public:
@@ -31,4 +31,4 @@ class TestGamepad {
   void* joystick_ = nullptr;  // SDL_Joystick
 };
 
-}  // namespace window_support
+}  // namespace hosts::window

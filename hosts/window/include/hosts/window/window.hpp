@@ -22,7 +22,7 @@
 struct SDL_KeyboardEvent;
 struct SDL_Rect;
 
-namespace platform {
+namespace hosts::window {
 
 class StopWakeup;
 
@@ -34,16 +34,16 @@ struct WindowOptions {
   bool accelerated = false;  // the accelerated renderer; else the picture is drawn into the window's surface
   bool verbose = false;
   bool pauseWhenUnfocused = true;
-  TypematicSettings repeat;
+  platform::TypematicSettings repeat;
   // The window as the last run left it, when it is to be opened so again.
-  std::optional<window_support::WindowState> remembered;
-  std::optional<KeyBindings> keys;  // the defaults when not given
-  std::optional<PadBindings> pad;
+  std::optional<WindowState> remembered;
+  std::optional<hosts::common::KeyBindings> keys;  // the defaults when not given
+  std::optional<hosts::common::PadBindings> pad;
   std::string testGamepad;  // for the window tests: a virtual gamepad driven through this named pipe
   bool logLayout = false;   // for the window tests: each picture's layout size and the window's, told
 };
 
-class Window : public Backend {
+class Window : public platform::Backend {
  public:
   static constexpr const char* kTitle = "Quernlok Software Flight Simulator";
   static constexpr int kDefaultWidth = 1280;
@@ -54,14 +54,14 @@ class Window : public Backend {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  double TrueTimeOfDay(const Platform& platform) override;
-  void OnPoll(Platform& platform) override;
-  void OnTimeAdvanced(Platform& platform) override;
-  void Show(const ShownPicture& picture, double now) override;
+  double TrueTimeOfDay(const platform::Platform& platform) override;
+  void OnPoll(platform::Platform& platform) override;
+  void OnTimeAdvanced(platform::Platform& platform) override;
+  void Show(const platform::ShownPicture& picture, double now) override;
 
   // The window as it is now, to be remembered for the next run: the windowed size and place
   // (the one it goes back to, while in fullscreen) and whether it is fullscreen.
-  window_support::WindowState StateToRemember() const;
+  WindowState StateToRemember() const;
   // True once an F12 screenshot could not be saved: the program then ends with status 1.
   bool ScreenshotFailed() const { return screenshotFailed_; }
 
@@ -70,7 +70,7 @@ class Window : public Backend {
   double RealElapsed() const;
   double TimeOfDayNow() const;
   // Takes the window's events; waits at most `timeoutSeconds` for the first one.
-  void TakeEvents(Platform& platform, double timeoutSeconds);
+  void TakeEvents(platform::Platform& platform, double timeoutSeconds);
   // Shows the picture, through the software or the accelerated renderer.
   void Render();
   void RenderSoftware();
@@ -86,24 +86,24 @@ class Window : public Backend {
   bool Paused() const;
   // While the window is unfocused or minimised the game stands still: this waits for it to come
   // back (or for the program to be asked to end), and real time spent here is not the game's.
-  void WaitWhilePaused(Platform& platform);
+  void WaitWhilePaused(platform::Platform& platform);
   void SetTitle();
   std::int64_t RealNanoseconds() const;
   // A key (or gamepad control) went down or up; `gameKey` is what the game gets for it.
-  void PressKey(Platform& platform, Typematic::KeyId id, const std::string& gameKey);
-  void ReleaseKey(Typematic::KeyId id);
-  void PushDueRepeats(Platform& platform);
-  void TakeKeyDown(Platform& platform, const SDL_KeyboardEvent& key);
-  void TakeText(Platform& platform, const char* text);
+  void PressKey(platform::Platform& platform, platform::Typematic::KeyId id, const std::string& gameKey);
+  void ReleaseKey(platform::Typematic::KeyId id);
+  void PushDueRepeats(platform::Platform& platform);
+  void TakeKeyDown(platform::Platform& platform, const SDL_KeyboardEvent& key);
+  void TakeText(platform::Platform& platform, const char* text);
   void TakeScreenshot();
-  void TakePadKeys(Platform& platform, const std::vector<PadKeyEvent>& events);
+  void TakePadKeys(platform::Platform& platform, const std::vector<hosts::common::PadKeyEvent>& events);
   void UpdatePointer();
 
   std::unique_ptr<Sdl> sdl_;
-  std::unique_ptr<window_support::TestGamepad> testGamepad_;
+  std::unique_ptr<TestGamepad> testGamepad_;
   std::unique_ptr<StopWakeup> stopWakeup_;
   WindowOptions options_;
-  KeyBindings keyBindings_;
+  hosts::common::KeyBindings keyBindings_;
   std::chrono::steady_clock::time_point start_;
   // Real time the game stood still while the window was away; the time of day leaves it out too.
   double pausedSeconds_ = 0.0;
@@ -112,14 +112,14 @@ class Window : public Backend {
   bool closeAsked_ = false;
   hosts::common::PollPace pollPace_;
   bool clockReadSincePoll_ = true;  // the game read the clock (or drew from chance) since its last poll
-  Typematic typematic_;
-  GamepadMapper gamepad_;
+  platform::Typematic typematic_;
+  hosts::common::GamepadMapper gamepad_;
   // The gamepad's held controls all repeat, taking turns; the keyboard keeps the typematic.
-  HeldControls heldControls_;
+  hosts::common::HeldControls heldControls_;
   // What each held key gives the game, repeated as it was first given.
-  std::vector<std::pair<Typematic::KeyId, std::string>> heldKeys_;
+  std::vector<std::pair<platform::Typematic::KeyId, std::string>> heldKeys_;
   // A printable key's character comes in the text event after its key-down.
-  std::optional<Typematic::KeyId> printableDown_;
+  std::optional<platform::Typematic::KeyId> printableDown_;
   // The desktop's own repeat of a key-down is dropped, and so is the text that follows it.
   bool dropNextText_ = false;
   std::vector<std::uint8_t> shownAttributes_;
@@ -129,4 +129,4 @@ class Window : public Backend {
   bool freshPicture_ = false;  // Render is showing a new picture, not redrawing for the window
 };
 
-}  // namespace platform
+}  // namespace hosts::window

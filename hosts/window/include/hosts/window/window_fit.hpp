@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace window_support {
+namespace hosts::window {
 
 // The window is never smaller than this, nor remembered smaller: a picture no one can see helps no one.
 inline constexpr int kLeastWindowWidth = 320;
@@ -39,4 +39,4 @@ WindowPlacement PlaceFirstWindow(const Rect& usable, const FrameBorders& frame, 
 // leaves room for, no smaller than the least size (unless the screen is), and moved wholly onto it.
 Rect KeepOnScreen(const Rect& inner, const Rect& usable, const FrameBorders& frame);
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace window_support {
+namespace hosts::window {
 
 struct WindowState {
   // The window's inner size and the position of its top-left corner, as it was last left.
@@ -40,4 +40,4 @@ LoadedWindowState LoadWindowState(const std::filesystem::path& file, const std::
 std::optional<std::string> SaveWindowState(const std::filesystem::path& file, const WindowState& state,
                                            const std::string& home = {});
 
-}  // namespace window_support
+}  // namespace hosts::window

@@ -10,7 +10,7 @@
 
 struct SDL_Window;
 
-namespace platform {
+namespace hosts::window {
 
 // While it lives, the X error a wakeup of SDL's earns when it reaches a window already destroyed
 // is let pass instead of ending the program; any other X error still ends it with status 1, as
@@ -45,7 +45,7 @@ class X11Window {
   // Asks the window manager for the frame it will put around the window, before it is shown.
   void RequestFrameExtents() const;
   // The frame as the window manager has published it (_NET_FRAME_EXTENTS), once it has.
-  std::optional<window_support::FrameBorders> FrameExtents() const;
+  std::optional<FrameBorders> FrameExtents() const;
 
  private:
   struct Calls;
@@ -53,4 +53,4 @@ class X11Window {
   std::unique_ptr<Calls> calls_;
 };
 
-}  // namespace platform
+}  // namespace hosts::window

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace window_support {
+namespace hosts::window {
 
 // One environment variable: nullopt when it is unset. Injected so the rules are tested without
 // touching the process's own environment.
@@ -32,4 +32,4 @@ std::optional<std::filesystem::path> PicturesDirFromUserDirs(std::string_view us
 std::optional<std::filesystem::path> PicturesFolder(const Environment& environment,
                                                     const std::optional<std::string>& userDirsText);
 
-}  // namespace window_support
+}  // namespace hosts::window
