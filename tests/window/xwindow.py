@@ -44,8 +44,9 @@ def _xlib():
     return xlib
 
 
-def maximise_window(display_name, window_id):
-    """Asks the window manager to maximise the window, as its title bar's button does."""
+def _send_client_message(display_name, window_id, message_type, data, to_root=False):
+    """Sends a 32-bit client message about the window: to the window itself, or to the root window
+    where the window manager hears it."""
     xlib = _xlib()
     dpy = xlib.XOpenDisplay(display_name.encode())
     if not dpy:
@@ -53,34 +54,29 @@ def maximise_window(display_name, window_id):
     event = XEvent()
     event.xclient.type = 33  # ClientMessage
     event.xclient.window = window_id
-    event.xclient.message_type = xlib.XInternAtom(dpy, b"_NET_WM_STATE", 0)
+    event.xclient.message_type = xlib.XInternAtom(dpy, message_type, 0)
     event.xclient.format = 32
-    event.xclient.data[0] = 1  # _NET_WM_STATE_ADD
-    event.xclient.data[1] = xlib.XInternAtom(dpy, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
-    event.xclient.data[2] = xlib.XInternAtom(dpy, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
-    event.xclient.data[3] = 1  # from a normal application
-    substructure = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
-    xlib.XSendEvent(dpy, xlib.XDefaultRootWindow(dpy), 0, substructure, ctypes.byref(event))
+    for index, value in enumerate(data):
+        event.xclient.data[index] = xlib.XInternAtom(dpy, value, 0) if isinstance(value, bytes) else value
+    if to_root:
+        substructure = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
+        xlib.XSendEvent(dpy, xlib.XDefaultRootWindow(dpy), 0, substructure, ctypes.byref(event))
+    else:
+        xlib.XSendEvent(dpy, window_id, 0, 0, ctypes.byref(event))
     xlib.XFlush(dpy)
     xlib.XCloseDisplay(dpy)
+
+
+def maximise_window(display_name, window_id):
+    """Asks the window manager to maximise the window, as its title bar's button does."""
+    # _NET_WM_STATE_ADD (1), both directions, from a normal application (1).
+    _send_client_message(display_name, window_id, b"_NET_WM_STATE",
+                         [1, b"_NET_WM_STATE_MAXIMIZED_VERT", b"_NET_WM_STATE_MAXIMIZED_HORZ", 1], to_root=True)
 
 
 def close_window(display_name, window_id):
     """Asks the window to close, as a window manager's close button does."""
-    xlib = _xlib()
-    dpy = xlib.XOpenDisplay(display_name.encode())
-    if not dpy:
-        raise RuntimeError("cannot open display " + display_name)
-    event = XEvent()
-    event.xclient.type = 33  # ClientMessage
-    event.xclient.window = window_id
-    event.xclient.message_type = xlib.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-    event.xclient.format = 32
-    event.xclient.data[0] = xlib.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-    event.xclient.data[1] = 0  # CurrentTime
-    xlib.XSendEvent(dpy, window_id, 0, 0, ctypes.byref(event))
-    xlib.XFlush(dpy)
-    xlib.XCloseDisplay(dpy)
+    _send_client_message(display_name, window_id, b"WM_PROTOCOLS", [b"WM_DELETE_WINDOW", 0])  # 0: CurrentTime
 
 
 class Display:
