@@ -12,6 +12,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "hostile_files.hpp"
+
 namespace hosts::window {
 namespace {
 
@@ -265,30 +267,12 @@ TEST_F(SettingsFile, EndlessFileIsNotReadToTheEnd) {
 
 // Whatever stands where settings.ini should be: one warning naming it, every default, at once.
 TEST_F(SettingsFile, HostileFilesAreOneWarningEachAndAllDefaults) {
-  const struct {
-    const char* what;
-    std::function<void(const std::filesystem::path&)> make;
-    const char* reason;
-  } cases[] = {
-      {"a folder", [](const auto& path) { std::filesystem::create_directory(path); }, "it is a folder"},
-      {"a pipe", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "it is a pipe"},
-      {"a link to an endless device", [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
-       "it is a device"},
-      {"200 MB",
-       [](const auto& path) {
-         std::ofstream(path) << "renderer = software\n";
-         std::filesystem::resize_file(path, 200u << 20);
-       },
-       "it is larger than such a file can be (1048576 bytes)"},
-      {"a dangling link", [](const auto& path) { std::filesystem::create_symlink("gone.ini", path); },
-       "it is a symbolic link to nothing"},
-  };
-  for (const auto& c : cases) {
+  for (const HostileFile& c : HostileFiles("renderer = software\n", 1u << 20)) {
     const auto file = folder_ / c.what / "settings.ini";
     std::filesystem::create_directories(file.parent_path());
     c.make(file);
     const LoadedSettings loaded = LoadSettings(file, "~/cfg/settings.ini");
-    EXPECT_THAT(loaded.warnings, ElementsAre("~/cfg/settings.ini: cannot be read (" + std::string(c.reason) +
+    EXPECT_THAT(loaded.warnings, ElementsAre("~/cfg/settings.ini: cannot be read (" + c.reason +
                                              "); using the defaults for every setting"))
         << c.what;
     EXPECT_EQ(loaded.settings.renderer, RendererSetting::kAuto) << c.what;

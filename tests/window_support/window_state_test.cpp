@@ -10,6 +10,8 @@
 #include <functional>
 #include <iterator>
 
+#include "hostile_files.hpp"
+
 namespace hosts::window {
 namespace {
 
@@ -89,32 +91,13 @@ TEST_F(StateFolder, MissingFileRemembersNothing) {
 
 // Whatever stands where window.ini should be: the window opens afresh, with the reason, at once.
 TEST_F(StateFolder, HostileFilesRememberNothingAndSayWhy) {
-  const struct {
-    const char* what;
-    std::function<void(const std::filesystem::path&)> make;
-    const char* reason;
-  } cases[] = {
-      {"a folder", [](const auto& path) { std::filesystem::create_directory(path); }, "it is a folder"},
-      {"a pipe", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "it is a pipe"},
-      {"a link to an endless device", [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
-       "it is a device"},
-      {"200 MB",
-       [](const auto& path) {
-         std::ofstream(path) << "[window]\nwidth = 800\nheight = 600\n";
-         std::filesystem::resize_file(path, 200u << 20);
-       },
-       "it is larger than such a file can be (65536 bytes)"},
-      {"a dangling link", [](const auto& path) { std::filesystem::create_symlink("gone.ini", path); },
-       "it is a symbolic link to nothing"},
-  };
-  for (const auto& c : cases) {
+  for (const HostileFile& c : HostileFiles("[window]\nwidth = 800\nheight = 600\n", 64u << 10)) {
     const auto file = folder_ / c.what / "window.ini";
     std::filesystem::create_directories(file.parent_path());
     c.make(file);
     const LoadedWindowState loaded = LoadWindowState(file, "~/state/window.ini");
     EXPECT_EQ(loaded.state, WindowState{}) << c.what;
-    EXPECT_EQ(loaded.problem,
-              "~/state/window.ini: cannot be read (" + std::string(c.reason) + "); the window opens afresh")
+    EXPECT_EQ(loaded.problem, "~/state/window.ini: cannot be read (" + c.reason + "); the window opens afresh")
         << c.what;
   }
 }
