@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <tuple>
 
 namespace app {
 
@@ -39,6 +40,17 @@ ParseResult ParseCommandLine(int argc, char** argv, const FilesShown& files, con
       ->type_name("auto|software|accelerated")
       ->check(CLI::IsMember({"auto", "software", "accelerated"}).description(""));
   app.add_flag("--verbose", options.verbose, "Say which renderer the window uses and why");
+  std::string fromText, toText;
+  app.add_option("--record", options.recordFile,
+                 "Record the game as a replay in FILE (refused when FILE or FILE.part is there)")
+      ->type_name("FILE");
+  app.add_option("--replay", options.replayFile,
+                 "Watch the replay in FILE (Esc ends it, p pauses it); with --headless, look into it with commands")
+      ->type_name("FILE");
+  app.add_option("--export", options.exportFile, "With --replay: write it as an animated GIF, 640 x 480, to OUT.gif")
+      ->type_name("OUT.gif");
+  app.add_option("--from", fromText, "With --export: start at this second of the replay")->type_name("S");
+  app.add_option("--to", toText, "With --export: stop at this second of the replay")->type_name("S");
 #ifdef FLIGHTSIM_TEST_GAMEPAD
   // Only in a test build, for the window tests, and left out of --help: a virtual gamepad played
   // through a named pipe. The player's program has exactly the options --help lists.
@@ -75,6 +87,34 @@ ParseResult ParseCommandLine(int argc, char** argv, const FilesShown& files, con
                                    "'" + clockStartText + "' is not a decimal number of seconds from 0 to 86399.999");
       }
       options.clockStart = *seconds;
+    }
+    if (app.count("--record") > 0 && options.recordFile.empty()) throw CLI::ValidationError("--record", "needs a file name");
+    if (app.count("--replay") > 0 && options.replayFile.empty()) throw CLI::ValidationError("--replay", "needs a file name");
+    if (app.count("--export") > 0 && options.exportFile.empty()) throw CLI::ValidationError("--export", "needs a file name");
+    if (!options.recordFile.empty() && !options.replayFile.empty()) {
+      throw CLI::ValidationError("--record and --replay", "a replay is watched or recorded, not both at once");
+    }
+    if (!options.exportFile.empty() && options.replayFile.empty()) {
+      throw CLI::ValidationError("--export", "only with --replay");
+    }
+    if (!options.exportFile.empty() && options.headless) {
+      throw CLI::ValidationError("--export", "not with --headless (it needs no display either way)");
+    }
+    if (!options.replayFile.empty() && app.count("--clock-start") > 0) {
+      throw CLI::ValidationError("--clock-start", "not with --replay (the replay keeps its own clock)");
+    }
+    for (auto [name, text, value] : {std::tuple{"--from", &fromText, &options.exportFrom},
+                                     std::tuple{"--to", &toText, &options.exportTo}}) {
+      if (app.count(name) == 0) continue;
+      if (options.exportFile.empty()) throw CLI::ValidationError(name, "only with --export");
+      const auto seconds = parseDecimal(*text);
+      if (!seconds || *seconds < 0.0) {
+        throw CLI::ValidationError(name, "'" + *text + "' is not a decimal number of seconds, 0 or more");
+      }
+      *value = *seconds;
+    }
+    if (options.exportFrom && options.exportTo && *options.exportTo <= *options.exportFrom) {
+      throw CLI::ValidationError("--to", "must come after --from");
     }
   } catch (const CLI::CallForHelp& e) {
     result.exitStatus = app.exit(e);

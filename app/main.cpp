@@ -1,5 +1,6 @@
 // flightsim: the command line, and the choice between the game window and the headless harness.
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fcntl.h>
@@ -15,6 +17,8 @@
 
 #include "command_line.hpp"
 #include "game/game.hpp"
+#include "hosts/common/replay.hpp"
+#include "hosts/common/replay_file.hpp"
 #include "hosts/common/small_file.hpp"
 #include "hosts/common/stop_signal.hpp"
 #include "hosts/common/terminal_text.hpp"
@@ -45,6 +49,23 @@ int Play(platform::Backend& backend, const platform::DisplayOptions& display,
   } catch (const platform::ProgramEnd& end) {
     return backend.Finish(machine, end.status);
   }
+}
+
+namespace replay = hosts::common::replay;
+
+replay::Header RecordingHeader(const std::string& host, double startTimeOfDay, bool reduceFlashing) {
+  return {.programVersion = FLIGHTSIM_VERSION,
+          .host = host,
+          .startTimeOfDayMs = std::llround(startTimeOfDay * 1000.0),
+          .reduceFlashing = reduceFlashing};
+}
+
+// A recording's failure to be written, told; the status it leaves.
+int ToldRecording(const replay::Recorder& recorder, int status) {
+  if (recorder.failure().empty()) return status;
+  std::cerr << "flightsim: the replay is not saved whole: " << hosts::common::EscapedForTerminal(recorder.failure())
+            << '\n';
+  return status == 0 ? 1 : status;
 }
 
 // A closed standard descriptor would be handed to the next file opened, and answers or commands
@@ -180,6 +201,29 @@ int main(int argc, char** argv) {
         return 2;
       }
       hosts::harness::Harness harness(*commands, std::cout, clockStart);
+      if (!options.replayFile.empty()) {
+        auto loaded = replay::Load(options.replayFile);
+        if (const auto* problem = std::get_if<std::string>(&loaded)) {
+          std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(*problem) << '\n';
+          return 2;
+        }
+        const replay::Replay& watched = std::get<replay::Replay>(loaded);
+        harness.WatchReplay();
+        replay::Player player(harness, watched, harness);
+        display.reduceFlashing = display.reduceFlashing || watched.header.reduceFlashing;
+        return Play(player, display, &harness);
+      }
+      if (!options.recordFile.empty()) {
+        auto created = replay::FileSink::Create(options.recordFile);
+        if (const auto* problem = std::get_if<std::string>(&created)) {
+          std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(*problem) << '\n';
+          return 2;
+        }
+        replay::FileSink& sink = *std::get<std::unique_ptr<replay::FileSink>>(created);
+        replay::Recorder recorder(harness, sink, RecordingHeader("harness", clockStart, display.reduceFlashing));
+        harness.SetAfterAnswer([&recorder] { recorder.Flush(); });
+        return ToldRecording(recorder, Play(recorder, display, &harness));
+      }
       return Play(harness, display, &harness);
     }
     // Without a display SDL would fall back to a driver that shows nothing, which looks like a hang.

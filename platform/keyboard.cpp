@@ -13,6 +13,7 @@ std::string LowerCase(std::string_view text) {
 bool KeyQueue::Push(std::string key) {
   if (key.empty() || keys_.size() >= kCapacity) return false;
   keys_.push_back(std::move(key));
+  ++accepted_;
   return true;
 }
 

@@ -87,7 +87,17 @@ double Platform::NextRefreshAt() const {
 
 void Platform::AdvanceTime(double seconds) { Charge(seconds); }
 
-void Platform::CatchUpTo(double seconds) { nowNs_ = std::max(nowNs_, ToNanoseconds(seconds)); }
+void Platform::AdvanceNanoseconds(std::int64_t nanoseconds) {
+  nowNs_ += nanoseconds;
+  backend_.OnTimeAdvanced(*this);
+  CheckStop();
+}
+
+void Platform::CatchUpTo(double seconds) {
+  constexpr std::int64_t kMillisecond = 1'000'000;
+  const std::int64_t behind = ToNanoseconds(seconds) - nowNs_;
+  if (behind >= kMillisecond) nowNs_ += behind / kMillisecond * kMillisecond;
+}
 
 // --- The screen ---
 
@@ -256,6 +266,9 @@ void Platform::ShowNow() {
   Charge(pacing::kRefreshInterval);
 }
 
-void Platform::EndProgram(int status) { throw ProgramEnd{status}; }
+void Platform::EndProgram(int status) {
+  endedByGame_ = true;
+  throw ProgramEnd{status};
+}
 
 }  // namespace platform

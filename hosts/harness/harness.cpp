@@ -161,6 +161,7 @@ void Harness::Answer(const std::string& json) {
   if (answersLost_) return;
   errno = 0;
   answers_ << json << '\n' << std::flush;
+  if (answers_ && afterAnswer_) afterAnswer_();
   if (!answers_) {
     const int error = errno;
     answersLost_ = true;
@@ -187,6 +188,17 @@ void Harness::Refuse(std::string_view why) {
 void Harness::AnswerWait(const platform::Platform& platform) {
   waitPending_ = false;
   json answer = {{"ok", true}, {"time", TimeOf(platform)}};
+  if (replayEnded_) answer["replayEnded"] = true;
+  if (!screenshotsSinceAnswer_.empty()) {
+    json shots = json::array();
+    for (const auto& [picture, frame] : screenshotsSinceAnswer_) {
+      json shot = {{"picture", picture}};
+      if (frame > 0) shot["frame"] = frame;
+      shots.push_back(shot);
+    }
+    answer["screenshots"] = shots;
+    screenshotsSinceAnswer_.clear();
+  }
   if (lostSinceAnswer_ > 0) {
     answer["ok"] = false;
     answer["error"] = "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_;
@@ -348,6 +360,31 @@ bool Harness::Execute(platform::Platform& platform, std::string_view line) {
   return (this->*(row->run))(platform, arguments);
 }
 
+bool Harness::RefusedForReplay() {
+  if (!watchingReplay_) return false;
+  Refuse("the replay owns the keys (key, type, press and release are for a game being played)");
+  return true;
+}
+
+void Harness::WatchReplay() {
+  watchingReplay_ = true;
+  TakeTimeFromOutside();
+}
+
+void Harness::ReplayEnded(platform::Platform& platform, bool complete, const std::string& why) {
+  replayEnded_ = true;
+  replayComplete_ = complete;
+  replayProblem_ = why;
+  if (waitPending_) AnswerWait(platform);
+  // The game stands where the recording stopped: what follows reads it, and waits answer at once.
+  ReadCommands(platform);
+}
+
+void Harness::RecordedScreenshot(std::int64_t picturesShown) {
+  const long frame = framesDir_.empty() ? 0 : static_cast<long>(picturesShown) - picturesBeforeFrames_;
+  screenshotsSinceAnswer_.emplace_back(picturesShown, frame > 0 ? frame : 0);
+}
+
 bool Harness::Wait(platform::Platform& platform, const Arguments& arguments) {
   const std::string_view time = arguments.words[0];
   const bool relative = time.front() == '+';
@@ -362,7 +399,7 @@ bool Harness::Wait(platform::Platform& platform, const Arguments& arguments) {
     return false;
   }
   const auto targetNs = static_cast<std::int64_t>(std::llround(target * 1e9));
-  if (targetNs <= platform.nowNanoseconds()) {
+  if (targetNs <= platform.nowNanoseconds() || replayEnded_) {
     AnswerWait(platform);
     return false;
   }
@@ -372,6 +409,7 @@ bool Harness::Wait(platform::Platform& platform, const Arguments& arguments) {
 }
 
 bool Harness::Key(platform::Platform& platform, const Arguments& arguments) {
+  if (RefusedForReplay()) return false;
   std::vector<std::string> keys;
   for (auto name : arguments.words) {
     auto key = KeyForName(name);
@@ -388,6 +426,7 @@ bool Harness::Key(platform::Platform& platform, const Arguments& arguments) {
 }
 
 bool Harness::Type(platform::Platform& platform, const Arguments& arguments) {
+  if (RefusedForReplay()) return false;
   for (char c : arguments.rest) {
     if (c < 32 || c > 126) {
       Refuse("type takes printable characters only");
@@ -478,12 +517,14 @@ bool Harness::Frames(platform::Platform&, const Arguments& arguments) {
   }
   framesDir_ = dir;
   framesWritten_ = 0;
+  picturesBeforeFrames_ = pictures();
   lostSinceFrames_ = 0;
   Answer(R"({"ok":true})");
   return false;
 }
 
 bool Harness::Press(platform::Platform& platform, const Arguments& arguments) {
+  if (RefusedForReplay()) return false;
   const std::string_view name = arguments.words[0];
   auto key = KeyForName(name);
   if (!key) {
@@ -499,6 +540,7 @@ bool Harness::Press(platform::Platform& platform, const Arguments& arguments) {
 }
 
 bool Harness::Release(platform::Platform&, const Arguments& arguments) {
+  if (RefusedForReplay()) return false;
   const std::string_view name = arguments.words[0];
   const auto key = KeyForName(name);
   if (!key) {
@@ -599,8 +641,9 @@ int Harness::Finish(platform::Platform& platform, int status) {
     writeFailed_ = true;
     std::cerr << "flightsim: " << failed << '\n';
   }
+  if (!replayComplete_) std::cerr << "flightsim: " << replayProblem_ << '\n';
   if (refused_) return 2;
-  if (answersFailed_ || writeFailed_) return 1;
+  if (answersFailed_ || writeFailed_ || !replayComplete_) return 1;
   return endedByCommand_ ? 0 : status;
 }
 

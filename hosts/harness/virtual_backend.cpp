@@ -4,7 +4,7 @@ namespace hosts::harness {
 
 void VirtualBackend::OnPoll(platform::Platform& platform) {
   ++polls_;
-  platform.AdvanceTime(kPollSeconds);
+  if (!timeFromOutside_) platform.AdvanceTime(kPollSeconds);
   platform.ShowIfDue();
   if (onPoll) onPoll(platform);
 }

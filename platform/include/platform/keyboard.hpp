@@ -43,9 +43,14 @@ class KeyQueue {
   bool Empty() const { return keys_.empty(); }
   std::size_t Size() const { return keys_.size(); }
   void Clear() { keys_.clear(); }
+  // How many keys the buffer has taken since it was made (a recording finds the new ones by it).
+  unsigned long long Accepted() const { return accepted_; }
+  // The waiting key `i` places from the oldest.
+  const std::string& At(std::size_t i) const { return keys_.at(i); }
 
  private:
   std::deque<std::string> keys_;
+  unsigned long long accepted_ = 0;
 };
 
 }  // namespace platform

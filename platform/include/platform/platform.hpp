@@ -116,7 +116,10 @@ class Platform {
   std::int64_t nowNanoseconds() const { return nowNs_; }
   // Moves modelled time on without any drawing (a harness poll).
   void AdvanceTime(double seconds);
-  // The window catches modelled time up with real time after blocking.
+  void AdvanceNanoseconds(std::int64_t nanoseconds);
+  // The window catches modelled time up with real time after blocking, in whole milliseconds (the
+  // part of a millisecond left over is caught up at a later poll), so a recording of the run
+  // notes each catch-up in a byte.
   void CatchUpTo(double seconds);
   // Shows the picture if it changed and a refresh is due.
   void ShowIfDue();
@@ -130,8 +133,11 @@ class Platform {
   // The player changes how the game is shown while it runs; it takes effect from the next
   // picture offered to the display (a picture held back is offered at the next refresh).
   void SetDisplayOptions(DisplayOptions options);
+  DisplayOptions displayOptions() const { return {.reduceFlashing = flashLimiter_ != nullptr}; }
   // Asks the program to end with status 0 at the next call it makes (window closed, signal).
   void RequestStop() { stopRequested_ = true; }
+  // True once the game itself ended the program (the farewell), not a stop from outside.
+  bool endedByGame() const { return endedByGame_; }
 
  private:
   void CheckStop();
@@ -158,6 +164,7 @@ class Platform {
   bool pictureHeldBack_ = false;                // the limiter held back the current picture; offered again later
   std::int64_t lastOfferedAtNs_ = 0;
   bool typingLine_ = false;
+  bool endedByGame_ = false;
 };
 
 }  // namespace platform

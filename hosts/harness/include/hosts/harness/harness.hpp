@@ -2,12 +2,14 @@
 // The headless harness: the whole program on a virtual clock, driven by commands read one per line
 // and answered by one line of JSON each.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/replay.hpp"
 #include "hosts/harness/virtual_backend.hpp"
 #include "platform/report.hpp"
 #include "platform/typematic.hpp"
@@ -18,7 +20,7 @@ namespace hosts::harness {
 // [+-]digits[.digits][(e|E)[+-]digits], and finite. No hexadecimal, no NaN, no infinity.
 std::optional<double> ParseDecimal(std::string_view text);
 
-class Harness : public VirtualBackend {
+class Harness : public VirtualBackend, public hosts::common::replay::Audience {
  public:
   static constexpr std::size_t kLongestLine = 65536;  // bytes; a longer line ends the run
   static constexpr std::size_t kLongestQuote = 80;    // characters of a line an error answer quotes
@@ -39,9 +41,20 @@ class Harness : public VirtualBackend {
   bool anyRefused() const { return refused_; }
   // What `state` tells of the game besides the screen.
   void SetReporter(platform::Reporter reporter) { reporter_ = std::move(reporter); }
+  // Called after each answer (a recording is flushed then).
+  void SetAfterAnswer(std::function<void()> afterAnswer) { afterAnswer_ = std::move(afterAnswer); }
+
+  // Watching a replay: it moves the time and owns the keys, so the key commands are refused; a
+  // wait that reaches its end says so, and later waits answer at once.
+  void WatchReplay();
+  void ReplayEnded(platform::Platform& platform, bool complete, const std::string& why) override;
+  void RecordedScreenshot(std::int64_t picturesShown) override;
 
  private:
   platform::Reporter reporter_;
+  std::function<void()> afterAnswer_;
+  // Refuses a key command while a replay owns the keys; true when refused.
+  bool RefusedForReplay();
   // Reads and answers commands until one lets the program run.
   void ReadCommands(platform::Platform& platform);
   // How a command takes what follows its name.
@@ -107,6 +120,15 @@ class Harness : public VirtualBackend {
   // Keys held by `press`, repeating at the PC keyboard's standard rate; the settings are never read.
   platform::Typematic typematic_;
   long repeatsDroppedSinceAnswer_ = 0;  // repeats that found the key buffer full
+
+  bool watchingReplay_ = false;
+  bool replayEnded_ = false;
+  bool replayComplete_ = true;
+  std::string replayProblem_;  // a cut replay: where, told when the run ends
+  // The recording's screenshots the running wait passed: the picture then shown, counted from the
+  // start, and its frame's number when frames are written.
+  std::vector<std::pair<std::int64_t, long>> screenshotsSinceAnswer_;
+  long picturesBeforeFrames_ = 0;
 
   std::string framesDir_;
   long framesWritten_ = 0;

@@ -26,12 +26,16 @@ class VirtualBackend : public platform::Backend {
   // Called for every picture the display shows.
   std::function<void(const platform::ShownPicture&, double)> onShow;
 
+  // A replay moves the time at each poll instead (it recorded how far each one went).
+  void TakeTimeFromOutside() { timeFromOutside_ = true; }
+
   long polls() const { return polls_; }
   long pictures() const { return pictures_; }
   double clockStart() const { return clockStart_; }
 
  private:
   double clockStart_;
+  bool timeFromOutside_ = false;
   long polls_ = 0;
   long pictures_ = 0;
 };
