@@ -18,8 +18,8 @@ constexpr std::uint8_t kPollShortest = 0x00;       // 0x00..0x3F: a poll with no
 constexpr std::uint8_t kPollShownShortest = 0x40;  // 0x40..0x7F: the same, with a picture shown first
 constexpr std::int64_t kShortPollMostMs = 63;
 constexpr std::uint8_t kPollFull = 0x80;
-constexpr std::uint8_t kClockSameTick = 0x90;
-constexpr std::uint8_t kClockNextTick = 0x91;
+constexpr std::uint8_t kClockTickLater = 0x90;    // one tick after the one foreseen
+constexpr std::uint8_t kClockTickEarlier = 0x91;  // one tick before
 constexpr std::uint8_t kClockTickDelta = 0x92;
 constexpr std::uint8_t kRepeat = 0xA0;
 constexpr std::uint8_t kDisplay = 0xB0;
@@ -126,20 +126,16 @@ std::string Framed(std::string_view payload) {
   return block;
 }
 
-std::string Encoded(const Event& event, long long& lastTick) {
+std::string Encoded(const Event& event) {
   std::string out;
   switch (event.kind) {
     case Event::Kind::kClock: {
-      const long long delta = event.tick - lastTick;
-      if (delta == 0) {
-        out.push_back(static_cast<char>(kClockSameTick));
-      } else if (delta == 1) {
-        out.push_back(static_cast<char>(kClockNextTick));
-      } else {
-        out.push_back(static_cast<char>(kClockTickDelta));
-        PutVarint(out, ZigZag(delta));
-      }
-      lastTick = event.tick;
+      const std::uint8_t tag = event.tickDelta == 1    ? kClockTickLater
+                               : event.tickDelta == -1 ? kClockTickEarlier
+                                                       : kClockTickDelta;
+      out.push_back(static_cast<char>(tag));
+      PutVarint(out, static_cast<std::uint64_t>(std::max<std::int64_t>(0, event.readingsBefore)));
+      if (tag == kClockTickDelta) PutVarint(out, ZigZag(event.tickDelta));
       break;
     }
     case Event::Kind::kPoll: {
@@ -185,7 +181,7 @@ std::string Encoded(const Event& event, long long& lastTick) {
 }
 
 // Decodes one event (not a repeat) at `in`; false on damage.
-bool DecodeEvent(Cursor& in, Event& event, long long& lastTick) {
+bool DecodeEvent(Cursor& in, Event& event) {
   const std::uint8_t tag = in.Byte();
   if (in.failed) return false;
   event.keys.clear();
@@ -216,17 +212,16 @@ bool DecodeEvent(Cursor& in, Event& event, long long& lastTick) {
       }
       return !in.failed;
     }
-    case kClockSameTick:
-    case kClockNextTick:
+    case kClockTickLater:
+    case kClockTickEarlier:
     case kClockTickDelta: {
       event.kind = Event::Kind::kClock;
-      long long delta = tag == kClockNextTick ? 1 : 0;
-      if (tag == kClockTickDelta) delta = UnZigZag(in.Varint());
-      // Ticks stay within a day (and a little: a reading at midnight may wrap either way).
-      const long long tick = lastTick + delta;
-      if (in.failed || tick < 0 || tick > 2'000'000) return false;
-      event.tick = lastTick = tick;
-      return true;
+      event.readingsBefore = static_cast<std::int64_t>(in.Varint() & ((1ull << 62) - 1));
+      event.tickDelta = tag == kClockTickLater ? 1 : -1;
+      if (tag == kClockTickDelta) event.tickDelta = UnZigZag(in.Varint());
+      // Within half a day either way; none is no event at all.
+      const long long most = ClockModel::kTicksPerDay / 2;
+      return !in.failed && event.tickDelta != 0 && event.tickDelta <= most && event.tickDelta >= -most;
     }
     case kDisplay: {
       event.kind = Event::Kind::kDisplay;
@@ -263,6 +258,54 @@ std::string Seconds(std::int64_t ns) {
 }
 
 }  // namespace
+
+// --- The clock model ---
+
+namespace {
+constexpr std::int64_t kDayNs = 86'400'000'000'000;
+// The timer's ticks, 1193180 counts a second and 65536 a tick: a tick is 16384e9 / 298295 ns. In
+// whole numbers, so the recording and every replay foresee alike on every machine; each sum is
+// split so that it stays within 64 bits.
+constexpr std::int64_t kTicksPerSecondTimes16384 = 298'295;
+constexpr std::int64_t kBillion = 1'000'000'000;
+
+std::int64_t WrapIntoDay(std::int64_t ns) {
+  const std::int64_t wrapped = ns % kDayNs;
+  return wrapped < 0 ? wrapped + kDayNs : wrapped;
+}
+long long TickAt(std::int64_t timeOfDayNs) {
+  const std::int64_t t = WrapIntoDay(timeOfDayNs);
+  const std::int64_t seconds = t / kBillion * kTicksPerSecondTimes16384;
+  const std::int64_t rest = t % kBillion * kTicksPerSecondTimes16384;
+  return seconds / 16384 + (seconds % 16384 * kBillion + rest) / (16384 * kBillion);
+}
+// The first nanosecond of tick `tick`.
+std::int64_t TickStart(long long tick) {
+  const std::int64_t scaled = tick * 16384;
+  const std::int64_t rest = scaled % kTicksPerSecondTimes16384 * kBillion;
+  return scaled / kTicksPerSecondTimes16384 * kBillion + (rest + kTicksPerSecondTimes16384 - 1) / kTicksPerSecondTimes16384;
+}
+}  // namespace
+
+ClockModel::ClockModel(std::int64_t startTimeOfDayNs) : offsetNs_(WrapIntoDay(startTimeOfDayNs)) {}
+
+long long ClockModel::Foreseen(std::int64_t nowNs) const { return TickAt(offsetNs_ + WrapIntoDay(nowNs)); }
+
+long long ClockModel::Wrapped(long long tick) {
+  const long long wrapped = tick % kTicksPerDay;
+  return wrapped < 0 ? wrapped + kTicksPerDay : wrapped;
+}
+
+void ClockModel::Correct(long long tick, std::int64_t nowNs) {
+  const long long foreseen = Foreseen(nowNs);
+  if (tick == foreseen) return;
+  long long later = Wrapped(tick - foreseen);
+  if (later > kTicksPerDay / 2) later -= kTicksPerDay;
+  // Read later than foreseen: the tick began already, so the model moves to its start; read
+  // earlier: the model moves back to the tick's last moment.
+  const std::int64_t at = later > 0 ? TickStart(tick) : std::min(TickStart(tick + 1), kDayNs) - 1;
+  offsetNs_ = WrapIntoDay(at - WrapIntoDay(nowNs));
+}
 
 double TimeOfDayOfTick(long long tick) {
   return (static_cast<double>(tick) + 0.5) * platform::kCountsPerTick / platform::kTimerInputHz;
@@ -304,7 +347,7 @@ void Encoder::EndRun() {
 }
 
 void Encoder::Add(const Event& event) {
-  std::string bytes = Encoded(event, lastTick_);
+  std::string bytes = Encoded(event);
   // A pattern of events that comes again and again (a waiting loop's clock reading and poll, the
   // readings within one tick) is written once and counted. The events of a run read the same each
   // time they are decoded again: a clock's "same tick" or "next tick" is relative, so a run of
@@ -354,7 +397,11 @@ double RealSeconds() {
 }  // namespace
 
 Recorder::Recorder(platform::Backend& inner, Sink& sink, const Header& header)
-    : inner_(inner), sink_(sink), reduceFlashing_(header.reduceFlashing), lastFlushReal_(RealSeconds()) {
+    : inner_(inner),
+      sink_(sink),
+      clock_(header.startTimeOfDayMs * 1'000'000),
+      reduceFlashing_(header.reduceFlashing),
+      lastFlushReal_(RealSeconds()) {
   Write(Encoder::Beginning(header));
 }
 
@@ -375,10 +422,22 @@ void Recorder::FlushIfDue() {
 
 double Recorder::TrueTimeOfDay(const platform::Platform& platform) {
   const double timeOfDay = inner_.TrueTimeOfDay(platform);
+  const long long tick = platform::TicksSinceMidnight(timeOfDay);
+  const std::int64_t now = platform.nowNanoseconds();
+  const long long foreseen = clock_.Foreseen(now);
+  if (tick == foreseen) {
+    ++readingsForeseen_;
+    return timeOfDay;
+  }
   Event event;
   event.kind = Event::Kind::kClock;
-  event.tick = platform::TicksSinceMidnight(timeOfDay);
+  event.readingsBefore = readingsForeseen_;
+  long long delta = ClockModel::Wrapped(tick - foreseen);
+  if (delta > ClockModel::kTicksPerDay / 2) delta -= ClockModel::kTicksPerDay;
+  event.tickDelta = delta;
   encoder_.Add(event);
+  clock_.Correct(tick, now);
+  readingsForeseen_ = 0;
   return timeOfDay;
 }
 
@@ -416,6 +475,7 @@ void Recorder::RecordPoll(platform::Platform& platform, std::int64_t before) {
   for (std::size_t i = keys.Size() - fresh; i < keys.Size(); ++i) poll.keys.push_back(keys.At(i));
   keysSeen_ = keys.Accepted();
   encoder_.Add(poll);
+  readingsForeseen_ = 0;
   FlushIfDue();
 }
 
@@ -567,7 +627,7 @@ bool Reader::DecodeOne() {
     recent_.push_back(bytes);
     if (recent_.size() > Encoder::kLongestPattern) recent_.erase(recent_.begin());
     Cursor again{bytes};
-    return DecodeEvent(again, current_, lastTick_);
+    return DecodeEvent(again, current_);
   }
   // Into the next block when this one is done.
   while (at_ >= blockEnd_) {
@@ -598,7 +658,7 @@ bool Reader::DecodeOne() {
     runAt_ = 0;
     return DecodeOne();
   }
-  if (!DecodeEvent(in, current_, lastTick_)) {
+  if (!DecodeEvent(in, current_)) {
     damage_ = "an event at byte " + std::to_string(at_) + " cannot be read";
     return false;
   }
@@ -632,9 +692,11 @@ const Event* Reader::Next() {
 // --- Player ---
 
 Player::Player(platform::Backend& inner, const Replay& replay, Audience& audience)
-    : inner_(inner), replay_(replay), audience_(audience), reader_(replay) {
-  lastTick_ = platform::TicksSinceMidnight(static_cast<double>(replay.header.startTimeOfDayMs) / 1000.0);
-}
+    : inner_(inner),
+      replay_(replay),
+      audience_(audience),
+      reader_(replay),
+      clock_(replay.header.startTimeOfDayMs * 1'000'000) {}
 
 void Player::TakeNotes(platform::Platform* platform) {
   for (const Event* event = reader_.Peek(); event; event = reader_.Peek()) {
@@ -656,30 +718,32 @@ std::string Player::Diverged(std::string_view wanted) const {
          " where the recording has something else";
 }
 
-double Player::TrueTimeOfDay(const platform::Platform&) {
+double Player::TrueTimeOfDay(const platform::Platform& platform) {
   TakeNotes(nullptr);
+  const std::int64_t now = platform.nowNanoseconds();
+  long long tick = clock_.Foreseen(now);
   const Event* event = reader_.Peek();
-  if (event && event->kind == Event::Kind::kClock) {
-    lastTick_ = reader_.Next()->tick;
-  } else if (!exhausted_) {
-    // Past the recording, or the game went another way: the clock stands while the replay ends
-    // at the next moment it can.
-    exhausted_ = true;
-    if (event && event->kind != Event::Kind::kEnd) divergence_ = Diverged("a clock reading");
+  if (event && event->kind == Event::Kind::kClock && event->readingsBefore == readingsSinceEvent_) {
+    tick = ClockModel::Wrapped(tick + event->tickDelta);
+    clock_.Correct(tick, now);
+    reader_.Next();
+    readingsSinceEvent_ = 0;
+  } else {
+    ++readingsSinceEvent_;
   }
-  return TimeOfDayOfTick(lastTick_);
+  return TimeOfDayOfTick(tick);
 }
 
 void Player::OnPoll(platform::Platform& platform) {
   TakeNotes(&platform);
   const Event* event = reader_.Peek();
-  if (exhausted_ || !event || event->kind != Event::Kind::kPoll) {
-    if (event && event->kind != Event::Kind::kPoll && event->kind != Event::Kind::kEnd && divergence_.empty()) {
-      divergence_ = Diverged("the keys");
-    }
+  if (!event || event->kind != Event::Kind::kPoll) {
+    // Past the recording's end (or where it was cut), or the game went another way.
+    if (event && (event->kind != Event::Kind::kEnd || event->gameEnded)) divergence_ = Diverged("the keys");
     End(platform);
   }
   const Event poll = *reader_.Next();
+  readingsSinceEvent_ = 0;
   if (poll.shownBeforeAdvance) platform.ShowIfDue();
   for (const std::string& key : poll.keys) platform.keys().Push(key);
   if (poll.advanceNs > 0) platform.AdvanceNanoseconds(poll.advanceNs);
@@ -695,7 +759,6 @@ void Player::OnPoll(platform::Platform& platform) {
 void Player::OnTimeAdvanced(platform::Platform& platform) {
   inner_.OnTimeAdvanced(platform);
   if (ended_) return;
-  if (exhausted_) End(platform);
   const Event* next = reader_.Peek();
   // Stopped from outside in the middle of the game's work: at the same moment here.
   if (next && next->kind == Event::Kind::kEnd && !next->gameEnded && platform.nowNanoseconds() >= next->endNs) {

@@ -37,7 +37,7 @@ struct Header {
 // One thing from outside, in the order the game met it.
 struct Event {
   enum class Kind : std::uint8_t {
-    kClock,       // a clock reading (or a chance draw's reseed): `tick`
+    kClock,       // a clock reading the clock model did not foresee: `readingsBefore`, `tickDelta`
     kPoll,        // a keyboard poll: `keys`, `advanceNs`, `shownBeforeAdvance`
     kDisplay,     // the player changed how the game is shown: `reduceFlashing`
     kFocusPause,  // the game stood still while the window was away: `pausedMs`
@@ -45,7 +45,8 @@ struct Event {
     kEnd,         // the recording ended: `gameEnded`, `status`, `endNs`
   };
   Kind kind = Kind::kClock;
-  long long tick = 0;               // timer ticks since midnight
+  std::int64_t readingsBefore = 0;  // readings since the last clock event or poll that the model foresaw
+  long long tickDelta = 0;          // the tick read less the tick foreseen
   std::int64_t advanceNs = 0;       // how far modelled time moved during the poll
   bool shownBeforeAdvance = false;  // the display was offered a picture in the poll before time moved
   std::vector<std::string> keys;    // the keys that reached the buffer since the last poll
@@ -55,6 +56,26 @@ struct Event {
   bool gameEnded = false;          // the game ended itself (the farewell); else it was stopped from outside
   int status = 0;
   std::int64_t endNs = 0;  // modelled time when the recording ended
+};
+
+// Which clock tick the game reads at each moment, foreseen: the time of day moves with modelled
+// time, from where the last unforeseen reading put it. A recording notes only the readings that
+// differ (a tick boundary met a little early or late, the window's clock running apart from its
+// modelled time), so the many readings of a frame cost nothing.
+class ClockModel {
+ public:
+  // Whole ticks in a day (the last one cut short at midnight).
+  static constexpr long long kTicksPerDay = 1'573'041;
+  explicit ClockModel(std::int64_t startTimeOfDayNs);
+  long long Foreseen(std::int64_t nowNs) const;
+  // The game read `tick` at `nowNs` where another was foreseen: from now on the model starts from
+  // the nearest moment that gives it.
+  void Correct(long long tick, std::int64_t nowNs);
+  // The tick `delta` ticks from `tick`, round midnight.
+  static long long Wrapped(long long tick);
+
+ private:
+  std::int64_t offsetNs_;  // the time of day at modelled time 0
 };
 
 // --- Writing ---
@@ -81,7 +102,6 @@ class Encoder {
   std::vector<std::string> recent_;
   std::size_t runPeriod_ = 0;  // the pattern's length while a run goes on
   std::size_t runEvents_ = 0;  // events the run has repeated so far
-  long long lastTick_ = 0;
 };
 
 // Where a recording's bytes go. Each call returns empty, or why it failed.
@@ -148,6 +168,8 @@ class Recorder : public platform::Backend, public Notes {
   platform::Backend& inner_;
   Sink& sink_;
   Encoder encoder_;
+  ClockModel clock_;
+  std::int64_t readingsForeseen_ = 0;  // since the last clock event or poll
   std::string written_;  // kept only for snapshots: see `keepBytes_`
   bool keepBytes_ = false;
   std::string failure_;
@@ -204,7 +226,6 @@ class Reader {
   std::vector<std::string_view> pattern_;  // a run's events
   std::uint64_t runLeft_ = 0;             // events of the run still to come
   std::size_t runAt_ = 0;
-  long long lastTick_ = 0;
   Event current_;
   bool havePeeked_ = false;
   bool finished_ = false;
@@ -250,9 +271,8 @@ class Player : public platform::Backend {
   const Replay& replay_;
   Audience& audience_;
   Reader reader_;
-  long long lastTick_ = 0;
-  bool haveTick_ = false;
-  bool exhausted_ = false;  // no events left: the next poll or time past the end ends the replay
+  ClockModel clock_;
+  std::int64_t readingsSinceEvent_ = 0;  // since the last clock event or poll
   std::string divergence_;
   bool ended_ = false;
   std::int64_t picturesShown_ = 0;
