@@ -88,9 +88,12 @@ ParseResult ParseCommandLine(int argc, char** argv, const FilesShown& files, con
       }
       options.clockStart = *seconds;
     }
-    if (app.count("--record") > 0 && options.recordFile.empty()) throw CLI::ValidationError("--record", "needs a file name");
-    if (app.count("--replay") > 0 && options.replayFile.empty()) throw CLI::ValidationError("--replay", "needs a file name");
-    if (app.count("--export") > 0 && options.exportFile.empty()) throw CLI::ValidationError("--export", "needs a file name");
+    if (app.count("--record") > 0 && options.recordFile.empty())
+      throw CLI::ValidationError("--record", "needs a file name");
+    if (app.count("--replay") > 0 && options.replayFile.empty())
+      throw CLI::ValidationError("--replay", "needs a file name");
+    if (app.count("--export") > 0 && options.exportFile.empty())
+      throw CLI::ValidationError("--export", "needs a file name");
     if (!options.recordFile.empty() && !options.replayFile.empty()) {
       throw CLI::ValidationError("--record and --replay", "a replay is watched or recorded, not both at once");
     }
@@ -103,8 +106,8 @@ ParseResult ParseCommandLine(int argc, char** argv, const FilesShown& files, con
     if (!options.replayFile.empty() && app.count("--clock-start") > 0) {
       throw CLI::ValidationError("--clock-start", "not with --replay (the replay keeps its own clock)");
     }
-    for (auto [name, text, value] : {std::tuple{"--from", &fromText, &options.exportFrom},
-                                     std::tuple{"--to", &toText, &options.exportTo}}) {
+    for (auto [name, text, value] :
+         {std::tuple{"--from", &fromText, &options.exportFrom}, std::tuple{"--to", &toText, &options.exportTo}}) {
       if (app.count(name) == 0) continue;
       if (options.exportFile.empty()) throw CLI::ValidationError(name, "only with --export");
       const auto seconds = parseDecimal(*text);

@@ -19,12 +19,12 @@ struct CommandLine {
   std::string renderer;  // auto, software, accelerated, or empty for the settings' choice.
   std::string look;      // sharp, scanlines, or empty for the settings' choice.
   bool verbose = false;
-  std::string recordFile;  // --record: the replay written as the game goes
-  std::string replayFile;  // --replay: the replay watched (or looked into, headless)
-  std::string exportFile;  // --export: the replay written as an animated GIF
+  std::string recordFile;                      // --record: the replay written as the game goes
+  std::string replayFile;                      // --replay: the replay watched (or looked into, headless)
+  std::string exportFile;                      // --export: the replay written as an animated GIF
   std::optional<double> exportFrom, exportTo;  // seconds of the replay
-  std::string testGamepad;  // Test builds only.
-  bool logLayout = false;   // Test builds only.
+  std::string testGamepad;                     // Test builds only.
+  bool logLayout = false;                      // Test builds only.
 };
 
 // What --help says of the files, as found for this user.

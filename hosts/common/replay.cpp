@@ -184,7 +184,7 @@ std::string Encoded(const Event& event) {
 bool DecodeEvent(Cursor& in, Event& event) {
   const std::uint8_t tag = in.Byte();
   if (in.failed) return false;
-  event.keys.clear();
+  event = Event{};
   if (tag < kPollFull) {
     event.kind = Event::Kind::kPoll;
     event.shownBeforeAdvance = tag >= kPollShownShortest;
@@ -283,7 +283,8 @@ long long TickAt(std::int64_t timeOfDayNs) {
 std::int64_t TickStart(long long tick) {
   const std::int64_t scaled = tick * 16384;
   const std::int64_t rest = scaled % kTicksPerSecondTimes16384 * kBillion;
-  return scaled / kTicksPerSecondTimes16384 * kBillion + (rest + kTicksPerSecondTimes16384 - 1) / kTicksPerSecondTimes16384;
+  return scaled / kTicksPerSecondTimes16384 * kBillion +
+         (rest + kTicksPerSecondTimes16384 - 1) / kTicksPerSecondTimes16384;
 }
 }  // namespace
 
@@ -308,7 +309,10 @@ void ClockModel::Correct(long long tick, std::int64_t nowNs) {
 }
 
 double TimeOfDayOfTick(long long tick) {
-  return (static_cast<double>(tick) + 0.5) * platform::kCountsPerTick / platform::kTimerInputHz;
+  const double start = static_cast<double>(tick) * platform::kCountsPerTick / platform::kTimerInputHz;
+  const double end = std::min(platform::kSecondsPerDay,
+                              static_cast<double>(tick + 1) * platform::kCountsPerTick / platform::kTimerInputHz);
+  return (start + end) / 2.0;
 }
 
 // --- Encoder ---
@@ -538,7 +542,8 @@ std::variant<Replay, std::string> Parse(std::string bytes, const std::string& na
   replay.bytes = std::move(bytes);
   const std::string_view all = replay.bytes;
   const std::size_t lineEnd = all.find('\n');
-  const std::string_view line = all.substr(0, lineEnd == std::string_view::npos ? std::min<std::size_t>(all.size(), 64) : lineEnd);
+  const std::string_view line =
+      all.substr(0, lineEnd == std::string_view::npos ? std::min<std::size_t>(all.size(), 64) : lineEnd);
   if (line.substr(0, kFirstLine.size()) != kFirstLine || lineEnd == std::string_view::npos) {
     return name + ": not a replay (it does not begin with \"flightsim replay\")";
   }
@@ -563,8 +568,8 @@ std::variant<Replay, std::string> Parse(std::string bytes, const std::string& na
     const std::size_t start = in.at;
     ++blockNumber;
     const auto damaged = [&](std::string_view what) {
-      return name + ": damaged (block " + std::to_string(blockNumber) + ", at byte " + std::to_string(start) +
-             ": " + std::string(what) + ")";
+      return name + ": damaged (block " + std::to_string(blockNumber) + ", at byte " + std::to_string(start) + ": " +
+             std::string(what) + ")";
     };
     if (in.Byte() != static_cast<std::uint8_t>(kBlockMark)) return damaged("not the start of a block");
     const std::uint64_t size = in.Varint();
@@ -610,7 +615,8 @@ std::variant<Replay, std::string> Parse(std::string bytes, const std::string& na
   replay.complete = replay.end.has_value() && replay.cut.empty();
   if (!replay.complete && replay.cut.empty()) replay.cut = "it stops without its end";
   if (!replay.complete) {
-    replay.cut = name + ": the replay is cut short after " + Seconds(replay.recordedNs) + " s of play (" + replay.cut + ")";
+    replay.cut =
+        name + ": the replay is cut short after " + Seconds(replay.recordedNs) + " s of play (" + replay.cut + ")";
   }
   return replay;
 }
@@ -662,7 +668,8 @@ bool Reader::DecodeOne() {
     damage_ = "an event at byte " + std::to_string(at_) + " cannot be read";
     return false;
   }
-  if (current_.kind == Event::Kind::kEnd) recent_.clear();  // nothing repeats the end
+  if (current_.kind == Event::Kind::kEnd)
+    recent_.clear();  // nothing repeats the end
   else {
     recent_.push_back(all.substr(at_, in.at - at_));
     if (recent_.size() > Encoder::kLongestPattern) recent_.erase(recent_.begin());
@@ -759,6 +766,7 @@ void Player::OnPoll(platform::Platform& platform) {
 void Player::OnTimeAdvanced(platform::Platform& platform) {
   inner_.OnTimeAdvanced(platform);
   if (ended_) return;
+  TakeNotes(nullptr);
   const Event* next = reader_.Peek();
   // Stopped from outside in the middle of the game's work: at the same moment here.
   if (next && next->kind == Event::Kind::kEnd && !next->gameEnded && platform.nowNanoseconds() >= next->endNs) {

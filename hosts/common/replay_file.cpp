@@ -15,10 +15,9 @@ namespace hosts::common::replay {
 
 std::variant<Replay, std::string> Load(const std::string& path, const std::string& shownAs) {
   const std::string& name = shownAs.empty() ? path : shownAs;
-  const SmallFile file = ReadSmallFile(path, kLargestFile + 1, name);
+  const SmallFile file = ReadSmallFile(path, kLargestFile, name);
   if (file.outcome == SmallFile::Outcome::kMissing) return name + ": no such file";
   if (file.outcome == SmallFile::Outcome::kRefused) return file.reason;
-  if (file.text.size() > kLargestFile) return name + ": too large for a replay (more than 64 MiB)";
   return Parse(file.text, name);
 }
 
@@ -45,7 +44,8 @@ FileSink::~FileSink() {
 
 std::string FileSink::Append(std::string_view bytes) {
   if (fd_ < 0) return PartPath(path_) + ": closed";
-  if (const std::string why = WriteAll(fd_, bytes); !why.empty()) return PartPath(path_) + ": cannot be written (" + why + ")";
+  if (const std::string why = WriteAll(fd_, bytes); !why.empty())
+    return PartPath(path_) + ": cannot be written (" + why + ")";
   return {};
 }
 

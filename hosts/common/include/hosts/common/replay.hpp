@@ -170,7 +170,7 @@ class Recorder : public platform::Backend, public Notes {
   Encoder encoder_;
   ClockModel clock_;
   std::int64_t readingsForeseen_ = 0;  // since the last clock event or poll
-  std::string written_;  // kept only for snapshots: see `keepBytes_`
+  std::string written_;                // kept only for snapshots: see `keepBytes_`
   bool keepBytes_ = false;
   std::string failure_;
   bool finished_ = false;
@@ -193,13 +193,13 @@ class Recorder : public platform::Backend, public Notes {
 // the events (a long replay holds millions of polls); a Reader then goes through them.
 struct Replay {
   Header header;
-  std::string bytes;              // the whole file
-  std::size_t eventsStart = 0;    // where the first event block begins
-  std::size_t eventsEnd = 0;      // where the last whole block ends
-  bool complete = false;          // it ends with the recording's end
-  std::optional<Event> end;       // that end
-  std::string cut;                // for a cut file: where, in words ("after 12.3 s of play")
-  std::int64_t recordedNs = 0;    // the modelled time the replay covers (its polls' advances)
+  std::string bytes;            // the whole file
+  std::size_t eventsStart = 0;  // where the first event block begins
+  std::size_t eventsEnd = 0;    // where the last whole block ends
+  bool complete = false;        // it ends with the recording's end
+  std::optional<Event> end;     // that end
+  std::string cut;              // for a cut file: where, in words ("after 12.3 s of play")
+  std::int64_t recordedNs = 0;  // the modelled time the replay covers (its polls' advances)
 };
 
 // Checks `bytes`, read from a file shown as `name` ("the link" for the browser's links). A replay,
@@ -222,9 +222,9 @@ class Reader {
   const Replay& replay_;
   std::size_t at_;
   std::size_t blockEnd_ = 0;
-  std::vector<std::string_view> recent_;  // the last events' bytes in this block, newest last
+  std::vector<std::string_view> recent_;   // the last events' bytes in this block, newest last
   std::vector<std::string_view> pattern_;  // a run's events
-  std::uint64_t runLeft_ = 0;             // events of the run still to come
+  std::uint64_t runLeft_ = 0;              // events of the run still to come
   std::size_t runAt_ = 0;
   Event current_;
   bool havePeeked_ = false;
