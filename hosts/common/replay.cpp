@@ -30,6 +30,7 @@ constexpr std::uint8_t kEnd = 0xBF;
 constexpr std::uint8_t kShownFirst = 1;
 constexpr std::uint8_t kAdvanceInNanoseconds = 2;
 constexpr std::uint8_t kHasKeys = 4;
+constexpr std::uint8_t kPartial = 8;
 constexpr std::int64_t kMillisecond = 1'000'000;
 // More keys than the buffer holds never reach it between two polls.
 constexpr std::uint64_t kMostKeysAPoll = 64;
@@ -141,7 +142,7 @@ std::string Encoded(const Event& event) {
     case Event::Kind::kPoll: {
       const bool inMilliseconds = event.advanceNs % kMillisecond == 0;
       const std::int64_t ms = event.advanceNs / kMillisecond;
-      if (event.keys.empty() && inMilliseconds && ms <= kShortPollMostMs) {
+      if (event.keys.empty() && inMilliseconds && ms <= kShortPollMostMs && !event.partial) {
         out.push_back(static_cast<char>((event.shownBeforeAdvance ? kPollShownShortest : kPollShortest) + ms));
         break;
       }
@@ -150,6 +151,7 @@ std::string Encoded(const Event& event) {
       if (event.shownBeforeAdvance) flags |= kShownFirst;
       if (!inMilliseconds) flags |= kAdvanceInNanoseconds;
       if (!event.keys.empty()) flags |= kHasKeys;
+      if (event.partial) flags |= kPartial;
       out.push_back(static_cast<char>(flags));
       PutVarint(out, static_cast<std::uint64_t>(inMilliseconds ? ms : event.advanceNs));
       if (!event.keys.empty()) {
@@ -195,8 +197,9 @@ bool DecodeEvent(Cursor& in, Event& event) {
     case kPollFull: {
       event.kind = Event::Kind::kPoll;
       const std::uint8_t flags = in.Byte();
-      if (flags & ~(kShownFirst | kAdvanceInNanoseconds | kHasKeys)) return false;
+      if (flags & ~(kShownFirst | kAdvanceInNanoseconds | kHasKeys | kPartial)) return false;
       event.shownBeforeAdvance = (flags & kShownFirst) != 0;
+      event.partial = (flags & kPartial) != 0;
       const std::uint64_t advance = in.Varint();
       const std::uint64_t most = (flags & kAdvanceInNanoseconds) ? (1ull << 62) : (1ull << 62) / kMillisecond;
       if (in.failed || advance > most) return false;
@@ -416,6 +419,9 @@ void Recorder::Write(std::string_view bytes) {
 }
 
 void Recorder::Flush() {
+  // In the middle of a poll (the harness answering), what the poll has brought so far goes too,
+  // so that a recording cut off here plays to this very moment.
+  if (inPoll_ && pollPlatform_) RecordPoll(*pollPlatform_, true);
   Write(encoder_.TakeBlock());
   lastFlushReal_ = RealSeconds();
 }
@@ -446,24 +452,28 @@ double Recorder::TrueTimeOfDay(const platform::Platform& platform) {
 }
 
 void Recorder::OnPoll(platform::Platform& platform) {
-  const std::int64_t before = platform.nowNanoseconds();
   inPoll_ = true;
   shownInPoll_ = false;
   pollStart_ = platform.now();
+  pollBeforeNs_ = platform.nowNanoseconds();
+  pollPlatform_ = &platform;
   // A poll that ends the program (the harness's `end`, its commands running out) is recorded too.
   struct Record {
     Recorder& recorder;
     platform::Platform& platform;
-    std::int64_t before;
-    ~Record() { recorder.RecordPoll(platform, before); }
-  } record{*this, platform, before};
+    ~Record() {
+      recorder.inPoll_ = false;
+      recorder.pollPlatform_ = nullptr;
+      recorder.RecordPoll(platform, false);
+      recorder.FlushIfDue();
+    }
+  } record{*this, platform};
   inner_.OnPoll(platform);
 }
 
-void Recorder::RecordPoll(platform::Platform& platform, std::int64_t before) {
-  inPoll_ = false;
+void Recorder::RecordPoll(platform::Platform& platform, bool partial) {
   const platform::DisplayOptions options = platform.displayOptions();
-  if (options.reduceFlashing != reduceFlashing_) {
+  if (!partial && options.reduceFlashing != reduceFlashing_) {
     reduceFlashing_ = options.reduceFlashing;
     Event display;
     display.kind = Event::Kind::kDisplay;
@@ -472,7 +482,8 @@ void Recorder::RecordPoll(platform::Platform& platform, std::int64_t before) {
   }
   Event poll;
   poll.kind = Event::Kind::kPoll;
-  poll.advanceNs = platform.nowNanoseconds() - before;
+  poll.partial = partial;
+  poll.advanceNs = platform.nowNanoseconds() - pollBeforeNs_;
   poll.shownBeforeAdvance = shownInPoll_;
   const platform::KeyQueue& keys = platform.keys();
   const std::uint64_t fresh = std::min<std::uint64_t>(keys.Accepted() - keysSeen_, keys.Size());
@@ -480,7 +491,8 @@ void Recorder::RecordPoll(platform::Platform& platform, std::int64_t before) {
   keysSeen_ = keys.Accepted();
   encoder_.Add(poll);
   readingsForeseen_ = 0;
-  FlushIfDue();
+  pollBeforeNs_ = platform.nowNanoseconds();
+  shownInPoll_ = false;
 }
 
 void Recorder::OnTimeAdvanced(platform::Platform& platform) { inner_.OnTimeAdvanced(platform); }
@@ -749,16 +761,24 @@ void Player::OnPoll(platform::Platform& platform) {
     if (event && (event->kind != Event::Kind::kEnd || event->gameEnded)) divergence_ = Diverged("the keys");
     End(platform);
   }
-  const Event poll = *reader_.Next();
+  // One poll, perhaps written in parts; the last part may be missing from a cut file.
+  Event poll = *reader_.Next();
+  while (poll.partial && reader_.Peek() && reader_.Peek()->kind == Event::Kind::kPoll) {
+    const Event part = *reader_.Next();
+    poll.advanceNs += part.advanceNs;
+    poll.keys.insert(poll.keys.end(), part.keys.begin(), part.keys.end());
+    poll.partial = part.partial;
+  }
   readingsSinceEvent_ = 0;
   if (poll.shownBeforeAdvance) platform.ShowIfDue();
   for (const std::string& key : poll.keys) platform.keys().Push(key);
   if (poll.advanceNs > 0) platform.AdvanceNanoseconds(poll.advanceNs);
   inner_.OnPoll(platform);
-  // The recording stopped right after this poll (a window closed, the harness's end).
+  // The recording stopped right after this poll (a window closed, the harness's end), or it was
+  // cut off here.
   TakeNotes(&platform);
   const Event* next = reader_.Peek();
-  if (next && next->kind == Event::Kind::kEnd && !next->gameEnded && platform.nowNanoseconds() >= next->endNs) {
+  if (!next || (next->kind == Event::Kind::kEnd && !next->gameEnded && platform.nowNanoseconds() >= next->endNs)) {
     End(platform);
   }
 }

@@ -35,6 +35,11 @@ Event Poll(std::int64_t advanceNs, std::vector<std::string> keys = {}, bool show
   e.shownBeforeAdvance = shownFirst;
   return e;
 }
+Event PollPart(std::int64_t advanceNs, std::vector<std::string> keys = {}) {
+  Event e = Poll(advanceNs, std::move(keys));
+  e.partial = true;
+  return e;
+}
 Event Clock(std::int64_t readingsBefore, long long delta) {
   Event e;
   e.kind = Event::Kind::kClock;
@@ -63,7 +68,7 @@ bool Same(const Event& a, const Event& b) {
   return a.kind == b.kind && a.readingsBefore == b.readingsBefore && a.tickDelta == b.tickDelta &&
          a.advanceNs == b.advanceNs && a.shownBeforeAdvance == b.shownBeforeAdvance && a.keys == b.keys &&
          a.reduceFlashing == b.reduceFlashing && a.pausedMs == b.pausedMs && a.picturesShown == b.picturesShown &&
-         a.gameEnded == b.gameEnded && a.status == b.status && a.endNs == b.endNs;
+         a.gameEnded == b.gameEnded && a.status == b.status && a.endNs == b.endNs && a.partial == b.partial;
 }
 
 const replay::Header kHeader{.programVersion = "1.0.0", .host = "test", .startTimeOfDayMs = 36'000'000};
@@ -117,9 +122,9 @@ TEST(ReplayFormat, EventsReadBackAsWritten) {
   const std::vector<RoundTrip> cases = {
       {"every kind once",
        {{Poll(0), Poll(63 * ms), Poll(64 * ms), Poll(5 * ms, {}, true), Poll(1234567),
-         Poll(ms, {"a", std::string{'\0', 72}}), Clock(0, 1), Clock(3, -1), Clock(70000, 2), Clock(0, -786520),
-         Note(Event::Kind::kDisplay, 1), Note(Event::Kind::kFocusPause, 4200), Note(Event::Kind::kScreenshot, 77),
-         End(true, 0, 99 * ms)}}},
+         Poll(ms, {"a", std::string{'\0', 72}}), PollPart(ms), PollPart(0, {"b"}), Clock(0, 1), Clock(3, -1),
+         Clock(70000, 2), Clock(0, -786520), Note(Event::Kind::kDisplay, 1), Note(Event::Kind::kFocusPause, 4200),
+         Note(Event::Kind::kScreenshot, 77), End(true, 0, 99 * ms)}}},
       {"a waiting loop's polls, one event repeated", {Join({Repeated({Poll(ms)}, 5000), {End(false, 0, 0)}})}},
       {"a pattern of two repeated, one left over", {Repeated({Clock(4, 1), Poll(ms)}, 300, 1)}},
       {"the longest pattern, and one just longer",
@@ -422,7 +427,8 @@ TEST(ReplayPlay, ACutReplayEndsWhereItWasCut) {
   EXPECT_FALSE(watched.watcher.endedComplete);
   EXPECT_THAT(watched.watcher.endedWhy, HasSubstr("cut short"));
   EXPECT_EQ(watched.status, 1);
-  ASSERT_EQ(watched.seen.pollTimes.size(), 100u);
+  // The replay ends in its last poll, as the recording was cut there.
+  ASSERT_EQ(watched.seen.pollTimes.size(), 99u);
   EXPECT_TRUE(
       std::equal(watched.seen.pollTimes.begin(), watched.seen.pollTimes.end(), recorded.seen.pollTimes.begin()));
 }

@@ -50,6 +50,7 @@ struct Event {
   std::int64_t advanceNs = 0;       // how far modelled time moved during the poll
   bool shownBeforeAdvance = false;  // the display was offered a picture in the poll before time moved
   std::vector<std::string> keys;    // the keys that reached the buffer since the last poll
+  bool partial = false;             // the poll goes on in the next poll event (written in the middle of it)
   bool reduceFlashing = false;
   std::int64_t pausedMs = 0;
   std::int64_t picturesShown = 0;  // pictures the display had shown when F12 was pressed
@@ -162,7 +163,8 @@ class Recorder : public platform::Backend, public Notes {
  private:
   void Write(std::string_view bytes);
   void FlushIfDue();
-  void RecordPoll(platform::Platform& platform, std::int64_t before);
+  // The poll so far; a partial one when the poll goes on.
+  void RecordPoll(platform::Platform& platform, bool partial);
   Event EndEvent(const platform::Platform& platform, bool gameEnded, int status) const;
 
   platform::Backend& inner_;
@@ -180,6 +182,8 @@ class Recorder : public platform::Backend, public Notes {
   bool inPoll_ = false;
   bool shownInPoll_ = false;
   double pollStart_ = 0.0;
+  std::int64_t pollBeforeNs_ = 0;               // modelled time when the poll (or its last part) began
+  platform::Platform* pollPlatform_ = nullptr;  // during a poll
   double lastFlushReal_ = 0.0;
 
  public:
