@@ -7,7 +7,8 @@ same, byte for byte, from one build to the next.
     golden.py FLIGHTSIM --update  write the digests anew (for a deliberate change of behaviour)
 
 A script is scripts/NAME.txt: harness commands, where $OUT stands for a fresh folder for the
-run's pictures, and a first line "#! ARGS" may give flightsim's options. Its digests are
+run's pictures, and a first line "#! ARGS" may give flightsim's options ($REPLAYS in them is the
+folder of the replays kept as fixtures: a replay made by an earlier version must play the same). Its digests are
 digests/NAME.sha256, one line per fact of the run, in order: the SHA-256 of each answer line, the
 exit status, then each picture the run wrote (screenshots and every `frames` picture, by name)
 as the SHA-256 of its size, palette and pixels once decoded (so a new libpng or zlib changes
@@ -26,6 +27,7 @@ from PIL import Image  # Debian's python3-pil
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPTS = os.path.join(HERE, "scripts")
 DIGESTS = os.path.join(HERE, "digests")
+REPLAYS = os.path.join(HERE, "replays")
 # A run that takes longer than this in real time has stopped answering.
 RUN_TIMEOUT = 600
 
@@ -56,7 +58,7 @@ def sha256(data):
 def read_script(name):
     with open(os.path.join(SCRIPTS, name + ".txt")) as file:
         lines = file.read().splitlines()
-    args = lines[0][2:].split() if lines and lines[0].startswith("#! ") else []
+    args = lines[0][2:].replace("$REPLAYS", REPLAYS).split() if lines and lines[0].startswith("#! ") else []
     return args, lines
 
 

@@ -52,7 +52,8 @@ def comparable(line):
 
 
 def check_pinned_runs_replay_exactly():
-    names = sorted(n for n in os.listdir(SCRIPTS) if n.endswith(".txt"))
+    # The pinned runs that play a game (not the ones that watch a kept replay).
+    names = sorted(n for n in os.listdir(SCRIPTS) if n.endswith(".txt") and "--replay" not in script(n)[0])
     check(len(names) >= 5, f"the pinned runs are missing: {names}")
     for name in names:
         args, commands = script(name)
