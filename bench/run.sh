@@ -18,6 +18,9 @@ for program in bench_fill bench_outline bench_palette bench_frame bench_scaler; 
   "$build/bench/$program" ${BENCH_ARGS:-} | tee -a "$log" || status=1
 done
 
+echo "== replay_figures.py"
+python3 "$here/replay_figures.py" "$build/app/flightsim" | tee -a "$log" || status=1
+
 if [ "${SKIP_CPU_USAGE:-0}" != 1 ]; then
   echo "== cpu_usage.py"
   # shellcheck disable=SC2086
