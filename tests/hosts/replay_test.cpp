@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "hosts/common/replay_file.hpp"
+#include "hosts/harness/replay_film.hpp"
 #include "hosts/harness/virtual_backend.hpp"
 #include "platform/clock.hpp"
 
@@ -529,3 +530,68 @@ TEST(ReplayFile, WhateverStandsAtThePathIsToldNotPlayed) {
 }
 
 }  // namespace
+
+// --- A film of a replay ---
+
+namespace film {
+
+struct Take {
+  double seconds;
+  std::uint8_t firstPixel;
+};
+
+std::vector<Take> Filmed(const std::string& bytes, double from, double to, int& status, std::string& problem) {
+  const replay::Replay r = Parsed(bytes);
+  std::vector<Take> takes;
+  hosts::harness::ReplayFilm host(
+      [&](const std::vector<std::uint8_t>& attributes, const std::array<int, 16>&, double seconds) {
+        takes.push_back({seconds, attributes.at(0)});
+      },
+      from, to);
+  replay::Player player(host, r, host);
+  platform::Platform played(player);
+  Observed seen;
+  try {
+    PlayLittleGame(played, seen, 100000);
+  } catch (const platform::ProgramEnd& end) {
+    status = player.Finish(played, end.status);
+  }
+  problem = host.problem();
+  return takes;
+}
+
+double Total(const std::vector<Take>& takes) {
+  double total = 0.0;
+  for (const Take& take : takes) total += take.seconds;
+  return total;
+}
+
+}  // namespace film
+
+TEST(ReplayFilm, EachPictureHeldAsLongAsItWasShownBetweenTheTwoMoments) {
+  const Recorded recorded = Record(300, PushKeysEveryTenthPoll);
+  ASSERT_GT(recorded.shown.size(), 10u);
+  const double end = Parsed(recorded.bytes).end->endNs * 1e-9;
+  const double first = recorded.shown.front();
+  struct Span {
+    const char* what;
+    double from, to;
+    double expected;  // seconds
+  };
+  const std::vector<Span> spans = {
+      {"the whole replay", 0.0, 1e9, end - first},
+      {"a middle stretch", end * 0.3, end * 0.7, end * 0.4},
+      {"from a moment to the end", end * 0.5, 1e9, end * 0.5},
+      {"beyond the end", end + 1.0, end + 2.0, 0.0},
+  };
+  for (const Span& span : spans) {
+    SCOPED_TRACE(span.what);
+    int status = -1;
+    std::string problem;
+    const std::vector<film::Take> takes = film::Filmed(recorded.bytes, span.from, span.to, status, problem);
+    EXPECT_NEAR(film::Total(takes), span.expected, 1e-9);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(problem, "");
+    for (const film::Take& take : takes) EXPECT_GT(take.seconds, 0.0);
+  }
+}
