@@ -1,8 +1,10 @@
 #include "hosts/common/replay.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "platform/clock.hpp"
@@ -252,6 +254,19 @@ bool DecodeEvent(Cursor& in, Event& event) {
     default:
       return false;
   }
+}
+
+// The longest run: a few bytes must not stand for more than the file could ever have recorded.
+constexpr std::uint64_t kLongestRun = 1ull << 40;
+
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  return b > kMost - a ? kMost : a + b;
+}
+std::int64_t SaturatingTimes(std::int64_t a, std::uint64_t times) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  if (a == 0) return 0;
+  return times > static_cast<std::uint64_t>(kMost / a) ? kMost : a * static_cast<std::int64_t>(times);
 }
 
 std::string Seconds(std::int64_t ns) {
@@ -611,18 +626,59 @@ std::variant<Replay, std::string> Parse(std::string bytes, const std::string& na
   }
   if (!haveHeader) return name + ": damaged (cut off before its header)";
 
-  // Every event, once, to find damage before anything plays.
-  Reader reader(replay);
+  // Every event, once, to find damage before anything plays. A run is checked once and counted,
+  // not gone through: a few bytes may stand for years of polls.
   std::string problem;
-  for (const Event* event = reader.Next(); event; event = reader.Next()) {
-    if (replay.end) {
-      problem = "events after its end";
-      break;
+  for (std::size_t at = replay.eventsStart; at < replay.eventsEnd && problem.empty();) {
+    Cursor frame{all, at};
+    frame.Byte();
+    const std::size_t size = frame.Varint();
+    Cursor in{all.substr(0, frame.at + size), frame.at};
+    at = frame.at + size + 4;
+    std::vector<std::int64_t> recent;  // each recent event's advance, for the runs
+    while (!in.AtEnd() && problem.empty()) {
+      const std::size_t start = in.at;
+      if (replay.end) {
+        problem = "events after its end";
+        break;
+      }
+      if (static_cast<std::uint8_t>(all[start]) == kRepeat) {
+        in.Byte();
+        const std::size_t period = in.Byte();
+        const std::uint64_t count = in.Varint();
+        if (in.failed || period == 0 || period > recent.size() || count == 0 || count > kLongestRun) {
+          problem = "a run at byte " + std::to_string(start) + " repeats what is not there";
+          break;
+        }
+        std::int64_t advance = 0;
+        for (std::size_t i = recent.size() - period; i < recent.size(); ++i) advance += recent[i];
+        replay.recordedNs = SaturatingAdd(replay.recordedNs, SaturatingTimes(advance, count));
+        // The pattern, again and again: as many times as the last events can hold.
+        const std::vector<std::int64_t> pattern(recent.end() - static_cast<std::ptrdiff_t>(period), recent.end());
+        for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, Encoder::kLongestPattern); ++i) {
+          recent.insert(recent.end(), pattern.begin(), pattern.end());
+        }
+        if (recent.size() > Encoder::kLongestPattern) {
+          recent.erase(recent.begin(), recent.end() - static_cast<std::ptrdiff_t>(Encoder::kLongestPattern));
+        }
+        continue;
+      }
+      Event event;
+      if (!DecodeEvent(in, event)) {
+        problem = "an event at byte " + std::to_string(start) + " cannot be read";
+        break;
+      }
+      if (event.kind == Event::Kind::kEnd) {
+        replay.end = event;
+        recent.clear();
+        continue;
+      }
+      const std::int64_t advance = event.kind == Event::Kind::kPoll ? event.advanceNs : 0;
+      replay.recordedNs = SaturatingAdd(replay.recordedNs, advance);
+      recent.push_back(advance);
+      if (recent.size() > Encoder::kLongestPattern) recent.erase(recent.begin());
     }
-    if (event->kind == Event::Kind::kPoll) replay.recordedNs += event->advanceNs;
-    if (event->kind == Event::Kind::kEnd) replay.end = *event;
   }
-  if (problem.empty()) problem = reader.damage();
   if (!problem.empty()) return name + ": damaged (" + problem + ")";
   replay.complete = replay.end.has_value() && replay.cut.empty();
   if (!replay.complete && replay.cut.empty()) replay.cut = "it stops without its end";
@@ -664,7 +720,7 @@ bool Reader::DecodeOne() {
     in.Byte();
     const std::size_t period = in.Byte();
     const std::uint64_t count = in.Varint();
-    if (in.failed || period == 0 || period > recent_.size() || count == 0 || count > (1ull << 40)) {
+    if (in.failed || period == 0 || period > recent_.size() || count == 0 || count > kLongestRun) {
       damage_ = "a run at byte " + std::to_string(at_) + " repeats what is not there";
       return false;
     }

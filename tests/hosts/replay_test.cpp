@@ -164,6 +164,32 @@ TEST(ReplayFormat, RunsKeepTheFileSmall) {
   EXPECT_EQ(Parsed(bytes).recordedNs, 60'000'000'000);
 }
 
+// A block made by hand: its mark, length, payload and CRC-32.
+std::string HandMadeBlock(const std::string& payload) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char ch : payload) {
+    crc ^= static_cast<std::uint8_t>(ch);
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  crc ^= 0xFFFFFFFFu;
+  std::string block = "b" + std::string(1, static_cast<char>(payload.size()));
+  block += payload;
+  for (int i = 0; i < 4; ++i) block.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+  return block;
+}
+
+TEST(ReplayFormat, AFewBytesCannotHoldTheReaderForYears) {
+  // A 1 ms poll repeated 2^40 times (35 years of polls) is read at once and counted; one more is
+  // damage.
+  const std::string start = replay::Encoder::Beginning(kHeader);
+  const std::string longest = HandMadeBlock(std::string("\x01\xA0\x01\x80\x80\x80\x80\x80\x20", 9));
+  EXPECT_EQ(Parsed(start + longest).recordedNs, ((1ll << 40) + 1) * 1'000'000);
+  const std::string tooLong = HandMadeBlock(std::string("\x01\xA0\x01\x81\x80\x80\x80\x80\x20", 9));
+  const auto parsed = replay::Parse(start + tooLong, "r.replay");
+  ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+  EXPECT_THAT(std::get<std::string>(parsed), HasSubstr("damaged (a run"));
+}
+
 TEST(ReplayFormat, CompleteOnlyWithItsEnd) {
   const replay::Replay ended = Parsed(FileOf({{Poll(1'000'000), End(false, 0, 1'000'000)}}));
   EXPECT_TRUE(ended.complete);
