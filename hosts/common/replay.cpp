@@ -575,15 +575,14 @@ std::variant<Replay, std::string> Parse(std::string bytes, const std::string& na
     return name + ": not a replay (it does not begin with \"flightsim replay\")";
   }
   const std::string_view number = line.substr(kFirstLine.size());
+  const bool digits =
+      !number.empty() && number.size() <= 20 && number.find_first_not_of("0123456789") == std::string_view::npos;
   long long version = 0;
-  bool digits = !number.empty() && number.size() <= 9;
-  for (const char c : number) {
-    if (c < '0' || c > '9') digits = false;
-    version = version * 10 + (c - '0');
-  }
+  for (const char c : digits ? number : std::string_view{})
+    version = std::min(version * 10 + (c - '0'), 1'000'000'000ll);
   if (!digits || version < 1) return name + ": not a replay (its first line has no format version)";
   if (version > kFormatVersion) {
-    return name + ": made by a later version of flightsim (replay format " + std::to_string(version) +
+    return name + ": made by a later version of flightsim (replay format " + std::string(number) +
            "; this one reads format " + std::to_string(kFormatVersion) + " and earlier)";
   }
 
