@@ -215,6 +215,9 @@ TEST(ReplayFormat, DamageIsFoundBeforeAnythingPlays) {
       {"no version", [&](std::string b) { return "flightsim replay x\n" + b.substr(header); }, "no format version"},
       {"a later version", [&](std::string b) { return "flightsim replay 2\n" + b.substr(header); },
        "made by a later version of flightsim (replay format 2; this one reads format 1 and earlier)"},
+      {"a version too long to count",
+       [&](std::string b) { return "flightsim replay 60631353191120056140\n" + b.substr(header); },
+       "made by a later version of flightsim (replay format 60631353191120056140;"},
       {"a byte changed in a block",
        [](std::string b) {
          b[b.size() - 7] ^= 0x20;
