@@ -25,6 +25,9 @@ constexpr int kShortestDelay = 2;
 constexpr int kLongestDelay = 65535;
 // A pixel the scaler never makes (its alpha is always whole): unchanged, shown through.
 constexpr std::uint32_t kSeeThrough = 0;
+// Longer than any picture is shown, and short enough that hundredths of a second of many such
+// pictures still fit the counts.
+constexpr double kLongestPictureSeconds = 1e6;
 // The encoded bytes reach the file in pieces of about this size.
 constexpr std::size_t kFlushBytes = 1 << 20;
 
@@ -202,7 +205,7 @@ class AnimatedGif::Encoder {
       Failed("a picture of " + std::to_string(attributes.size()) + " attributes, not 640 x 350");
       return;
     }
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+    seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kLongestPictureSeconds) : 0.0;
     latest_.resize(kPixelCount);
     const auto& bands = scaler_.Draw(attributes.data(), ArgbColours(palette),
                                      reinterpret_cast<std::uint8_t*>(latest_.data()), kWidth * 4, kWidth, kHeight);

@@ -34,7 +34,8 @@ class AnimatedGif {
 
   // One picture as the display showed it: 640 x 350 attributes (platform::ComposeShownPicture's
   // output), the palette's 16 entries (each a platform::PaletteColour number), shown for `seconds`
-  // (a negative or not finite time counts as none). After a failure, does nothing.
+  // (a negative or not finite time counts as none, and one beyond 10^6 s as that). After a failure,
+  // does nothing.
   void Add(const std::vector<std::uint8_t>& attributes, const std::array<int, 16>& palette, double seconds);
 
   // The first failure so far (naming the file), or empty: a long export may stop early on it.
@@ -42,7 +43,7 @@ class AnimatedGif {
 
   // Writes what is pending, closes the file and puts it in place; empty, or why it failed,
   // naming the file (the file is then not made). With no picture added there is nothing to show:
-  // that is a failure too.
+  // that is a failure too; pictures shown for no time at all make a still of the last one.
   std::string Finish();
 
  private:
