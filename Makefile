@@ -9,8 +9,8 @@ BUILD_DIR = build/$(PRESET)
 PLAY_DIR = build/play
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# What building and running the game needs: a compiler, CMake with Ninja, and five libraries.
-PLAY_PACKAGES = g++ make cmake ninja-build pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev libinih-dev
+# What building and running the game needs: a compiler, CMake with Ninja, and six libraries.
+PLAY_PACKAGES = g++ make cmake ninja-build pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev libinih-dev libgif-dev
 
 # Everything: the game, the tests, the benchmarks, the tools, and the package checks.
 PACKAGES = $(PLAY_PACKAGES) build-essential \

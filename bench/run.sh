@@ -12,7 +12,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
 
-for program in bench_fill bench_outline bench_palette bench_frame bench_scaler; do
+for program in bench_fill bench_outline bench_palette bench_frame bench_scaler bench_gif; do
   echo "== $program"
   # shellcheck disable=SC2086
   "$build/bench/$program" ${BENCH_ARGS:-} | tee -a "$log" || status=1

@@ -58,5 +58,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# giflib writes the replays' animated GIFs; named here too, for a program whose linker kept no
+# call to it (dpkg-shlibdeps lists only the libraries a program calls).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgif7")
 
 include(CPack)

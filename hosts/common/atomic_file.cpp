@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -133,6 +134,59 @@ std::string WriteNewFileAtomically(const std::string& folder, const std::functio
   }
   unlink(tempPath.c_str());  // only ever our own temporary file
   return error;
+}
+
+std::variant<AtomicFileWriter, std::string> AtomicFileWriter::Open(const std::string& path) {
+  if (std::string refused = CheckWritablePath(path); !refused.empty()) return refused;
+  const mode_t mode = ModeFor(path);
+  struct stat st {};
+  const bool replacing = lstat(path.c_str(), &st) == 0;
+  std::string tempPath, error;
+  const int fd = OpenTemporaryBeside(path, 0666, tempPath, error);
+  if (fd < 0) return error;
+  return AtomicFileWriter(fd, path, tempPath, mode, replacing);
+}
+
+AtomicFileWriter::AtomicFileWriter(int fd, std::string path, std::string tempPath, unsigned mode, bool replacing)
+    : fd_(fd), path_(std::move(path)), tempPath_(std::move(tempPath)), mode_(mode), replacing_(replacing) {}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      tempPath_(std::move(other.tempPath_)),
+      mode_(other.mode_),
+      replacing_(other.replacing_) {}
+
+AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    tempPath_ = std::move(other.tempPath_);
+    mode_ = other.mode_;
+    replacing_ = other.replacing_;
+  }
+  return *this;
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
+  if (fd_ < 0) return;
+  close(fd_);
+  unlink(tempPath_.c_str());  // only ever our own temporary file
+  fd_ = -1;
+}
+
+std::string AtomicFileWriter::Write(std::string_view bytes) {
+  if (fd_ < 0) return "the file is already closed";
+  return WriteAll(fd_, bytes);
+}
+
+std::string AtomicFileWriter::Commit(Durability durability) {
+  if (fd_ < 0) return "the file is already closed";
+  const int fd = std::exchange(fd_, -1);
+  return Finish(fd, tempPath_, path_, {}, durability, static_cast<mode_t>(mode_), replacing_);
 }
 
 std::string AppendToFile(const std::string& path, std::string_view bytes) {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <sys/resource.h>
@@ -153,6 +154,48 @@ TEST(AtomicFile, AppendsOnlyToAFileThatIsThere) {
   EXPECT_EQ(Names(folder), (std::vector<std::string>{"index.txt"}));
   EXPECT_EQ(hosts::common::SyncFilesystemOf(folder.path), "");
   EXPECT_NE(hosts::common::SyncFilesystemOf(folder / "none"), "");
+}
+
+TEST(AtomicFile, AFileWrittenInPiecesAppearsWholeOnlyAtCommit) {
+  Folder folder;
+  Put(folder / "f", "old contents");
+  chmod((folder / "f").c_str(), 0640);
+  {
+    auto opened = hosts::common::AtomicFileWriter::Open(folder / "f");
+    ASSERT_TRUE(std::holds_alternative<hosts::common::AtomicFileWriter>(opened));
+    auto& writer = std::get<hosts::common::AtomicFileWriter>(opened);
+    EXPECT_EQ(writer.Write("new "), "");
+    EXPECT_EQ(writer.Write("contents"), "");
+    EXPECT_EQ(Contents(folder / "f"), "old contents") << "unseen until the commit";
+    EXPECT_EQ(writer.Commit(), "");
+    EXPECT_NE(writer.Write("more"), "") << "nothing after the commit";
+  }
+  EXPECT_EQ(Contents(folder / "f"), "new contents");
+  struct stat st {};
+  ASSERT_EQ(stat((folder / "f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"f"}));
+}
+
+TEST(AtomicFile, AFileWrittenInPiecesThatIsGivenUpLeavesNothing) {
+  Folder folder;
+  {
+    auto discarded = hosts::common::AtomicFileWriter::Open(folder / "discarded");
+    auto& writer = std::get<hosts::common::AtomicFileWriter>(discarded);
+    EXPECT_EQ(writer.Write("half"), "");
+    writer.Discard();
+    EXPECT_NE(writer.Commit(), "");
+    auto dropped = hosts::common::AtomicFileWriter::Open(folder / "dropped");
+    EXPECT_EQ(std::get<hosts::common::AtomicFileWriter>(dropped).Write("half"), "");
+    // Moved, the file stays one: the moved-from writer removes nothing.
+    hosts::common::AtomicFileWriter moved = std::move(std::get<hosts::common::AtomicFileWriter>(dropped));
+    EXPECT_EQ(moved.Write(" more"), "");
+  }
+  EXPECT_TRUE(Names(folder).empty());
+  fs::create_directory(folder / "d");
+  auto refused = hosts::common::AtomicFileWriter::Open(folder / "d");
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(std::get<std::string>(refused), "it is a folder");
 }
 
 // Names 1, 2, 3...: "shot.png", "shot-2.png", ...

@@ -144,7 +144,7 @@ def check_unpacked(deb, root, flightsim, version, source_dir):
     if "not stripped" in described or "stripped" not in described:
         fail(f"the packaged program is not stripped: {described}")
     depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout
-    for library in ("libc6", "libsdl2-2.0-0", "libpng16-16", "libstdc++6"):
+    for library in ("libc6", "libsdl2-2.0-0", "libpng16-16", "libgif7", "libstdc++6"):
         if not re.search(rf"(^|, ){re.escape(library)}( |,|$)", depends.strip()):
             fail(f"Depends lacks {library}: {depends}")
     # The README sends players to the example settings installed with the documentation.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace hosts::common {
 
@@ -34,6 +35,37 @@ std::string WriteNewFileAtomically(const std::string& folder, const std::functio
 // Appends `bytes` to the existing regular file `path` (open, write, close: no descriptor stays
 // open between lines); empty, or the reason. For a file that grows line by line.
 std::string AppendToFile(const std::string& path, std::string_view bytes);
+
+// A file too large to hold in memory first, written piece by piece and still whole or not at all:
+// it grows as a temporary file beside `path` and takes that name only at Commit. Dropped before
+// then, or when the commit fails, its temporary file is removed.
+class AtomicFileWriter {
+ public:
+  // Checks `path` as CheckWritablePath does and opens the temporary file; or the reason.
+  static std::variant<AtomicFileWriter, std::string> Open(const std::string& path);
+
+  AtomicFileWriter(AtomicFileWriter&& other) noexcept;
+  AtomicFileWriter& operator=(AtomicFileWriter&& other) noexcept;
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+  ~AtomicFileWriter();
+
+  // Appends `bytes`; empty, or the reason.
+  std::string Write(std::string_view bytes);
+  // Puts the file in place (replacing a file there, keeping its permissions); empty, or the
+  // reason, with `path` as it was. Nothing can be written after it.
+  std::string Commit(Durability durability = Durability::kSynced);
+  // Gives the file up: the temporary file is removed, nothing is put in place.
+  void Discard();
+
+ private:
+  AtomicFileWriter(int fd, std::string path, std::string tempPath, unsigned mode, bool replacing);
+
+  int fd_ = -1;
+  std::string path_, tempPath_;
+  unsigned mode_ = 0;
+  bool replacing_ = false;
+};
 
 // Writes all of `bytes` to `fd`; empty, or the reason.
 std::string WriteAll(int fd, std::string_view bytes);
