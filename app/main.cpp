@@ -1,4 +1,5 @@
 // flightsim: the command line, and the choice between the game window and the headless harness.
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -17,13 +19,16 @@
 
 #include "command_line.hpp"
 #include "game/game.hpp"
+#include "hosts/common/atomic_file.hpp"
 #include "hosts/common/replay.hpp"
 #include "hosts/common/replay_file.hpp"
 #include "hosts/common/small_file.hpp"
 #include "hosts/common/stop_signal.hpp"
 #include "hosts/common/terminal_text.hpp"
 #include "hosts/harness/harness.hpp"
+#include "hosts/harness/replay_film.hpp"
 #include "hosts/window/display_check.hpp"
+#include "hosts/window/gif_writer.hpp"
 #include "hosts/window/input_names.hpp"
 #include "hosts/window/renderer_choice.hpp"
 #include "hosts/window/settings.hpp"
@@ -66,6 +71,42 @@ int ToldRecording(const replay::Recorder& recorder, int status) {
   std::cerr << "flightsim: the replay is not saved whole: " << hosts::common::EscapedForTerminal(recorder.failure())
             << '\n';
   return status == 0 ? 1 : status;
+}
+
+// --replay FILE --export OUT.gif: the replay played as fast as the machine goes, its pictures
+// written as an animated GIF. Needs no display.
+int ExportReplay(const app::CommandLine& options, platform::DisplayOptions display) {
+  auto loaded = replay::Load(options.replayFile);
+  if (const auto* problem = std::get_if<std::string>(&loaded)) {
+    std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(*problem) << '\n';
+    return 2;
+  }
+  const replay::Replay& watched = std::get<replay::Replay>(loaded);
+  if (const std::string refused = hosts::common::CheckWritablePath(options.exportFile); !refused.empty()) {
+    std::cerr << "flightsim: will not write '" << hosts::common::EscapedForTerminal(options.exportFile)
+              << "': " << refused << '\n';
+    return 2;
+  }
+  auto created = hosts::window::AnimatedGif::Create(options.exportFile);
+  if (const auto* problem = std::get_if<std::string>(&created)) {
+    std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(*problem) << '\n';
+    return 1;
+  }
+  hosts::window::AnimatedGif& gif = std::get<hosts::window::AnimatedGif>(created);
+  hosts::harness::ReplayFilm film(
+      [&gif](const std::vector<std::uint8_t>& attributes, const std::array<int, 16>& palette, double seconds) {
+        gif.Add(attributes, palette, seconds);
+      },
+      options.exportFrom.value_or(0.0), options.exportTo.value_or(std::numeric_limits<double>::infinity()));
+  replay::Player player(film, watched, film);
+  display.reduceFlashing = display.reduceFlashing || watched.header.reduceFlashing;
+  int status = Play(player, display);
+  if (!film.problem().empty()) std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(film.problem()) << '\n';
+  if (const std::string failed = gif.Finish(); !failed.empty()) {
+    std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(failed) << '\n';
+    if (status == 0) status = 1;
+  }
+  return status;
 }
 
 // A closed standard descriptor would be handed to the next file opened, and answers or commands
@@ -226,6 +267,7 @@ int main(int argc, char** argv) {
       }
       return Play(harness, display, &harness);
     }
+    if (!options.exportFile.empty()) return ExportReplay(options, display);
     // Without a display SDL would fall back to a driver that shows nothing, which looks like a hang.
     if (const auto missing = hosts::window::MissingDisplay(environment)) {
       std::cerr << "flightsim: " << *missing << '\n';

@@ -228,6 +228,54 @@ def check_signals():
     return 4
 
 
+def gif_seconds(path):
+    """The animated GIF's total duration as ImageMagick reads it."""
+    delays = subprocess.run(["identify", "-format", "%T\n", path], capture_output=True, text=True, check=True,
+                            timeout=120).stdout.split()
+    return sum(int(d) for d in delays) / 100.0, len(delays)
+
+
+def check_export():
+    """--export writes the replay as an animated GIF that lasts as long as the span it shows."""
+    work = harness.tempdir()
+    victory = os.path.join(HERE, "..", "golden", "replays", "victory.replay")
+    status, answers, _ = run(["--replay", victory], ["wait 100000"])
+    end = json.loads(answers[0])["time"]
+    cases = [([], None), (["--from", "5", "--to", "10.5"], 5.5), (["--from", "12"], end - 12)]
+    for index, (span, expected) in enumerate(cases):
+        gif = os.path.join(work, f"film-{index}.gif")
+        proc = subprocess.run([harness.FLIGHTSIM, "--replay", victory, "--export", gif, *span], capture_output=True,
+                              text=True, timeout=600, env={k: v for k, v in os.environ.items() if k != "DISPLAY"})
+        check(proc.returncode == 0, f"--export {span}: exit {proc.returncode}: {proc.stderr}")
+        seconds, pictures = gif_seconds(gif)
+        check(pictures > 10, f"--export {span}: only {pictures} pictures")
+        if expected is not None:
+            check(abs(seconds - expected) <= 0.02, f"--export {span}: the GIF lasts {seconds} s, not {expected}")
+        else:
+            check(0 < end - seconds < 0.1, f"the whole replay's GIF lasts {seconds} s of {end}")
+    # A cut replay is exported to its cut, and says so; nothing is written for a bad one or where
+    # nothing can be written.
+    with open(victory, "rb") as f:
+        data = f.read()
+    cut = os.path.join(work, "cut.replay")
+    with open(cut, "wb") as f:
+        f.write(data[:len(data) * 2 // 3])
+    proc = subprocess.run([harness.FLIGHTSIM, "--replay", cut, "--export", os.path.join(work, "cut.gif")],
+                          capture_output=True, text=True, timeout=600)
+    check(proc.returncode == 1 and "cut short" in proc.stderr and os.path.isfile(os.path.join(work, "cut.gif")),
+          f"a cut replay's export: {proc.returncode} {proc.stderr!r}")
+    for replay, out, expected in ((os.path.join(work, "cut.gif"), os.path.join(work, "x.gif"), 2),
+                                  (victory, os.path.join(work, "no-such-folder", "x.gif"), 2),
+                                  (victory, work, 2)):
+        proc = subprocess.run([harness.FLIGHTSIM, "--replay", replay, "--export", out], capture_output=True, text=True,
+                              timeout=600)
+        check(proc.returncode == expected and proc.stderr.startswith("flightsim: "),
+              f"--replay {replay} --export {out}: {proc.returncode} {proc.stderr!r}")
+    leftovers = [n for n in os.listdir(work) if n.startswith(".") or n.endswith(".tmp")]
+    check(not leftovers, f"temporary files left: {leftovers}")
+    return len(cases) + 4
+
+
 def check_a_minute_of_mission_is_small():
     """A minute of mission play with a key every quarter of a second takes at most 8 KB."""
     work = harness.tempdir()
@@ -249,7 +297,7 @@ if __name__ == "__main__":
     start = time.monotonic()
     count = 0
     for check_group in (check_pinned_runs_replay_exactly, check_the_end_stands, check_replay_owns_the_keys,
-                        check_files_are_never_replaced, check_bad_files_are_told, check_signals,
+                        check_files_are_never_replaced, check_bad_files_are_told, check_signals, check_export,
                         check_a_minute_of_mission_is_small):
         count += check_group()
     harness.passed("replays", count)
