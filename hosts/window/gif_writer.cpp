@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "hosts/common/atomic_file.hpp"
