@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "hosts/common/atomic_file.hpp"
@@ -131,25 +130,43 @@ std::optional<IndexedFrame> ExactColours(const Pixels* before, const Pixels& aft
   return frame;
 }
 
-// The area of `after` in 256 colours chosen by giflib's median cut; empty on its failure.
-std::optional<IndexedFrame> QuantisedColours(const Pixels& after, Area area) {
-  const std::size_t count = static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height);
-  std::vector<GifByteType> red(count), green(count), blue(count);
-  std::size_t i = 0;
+// The area of `after` in colours chosen by giflib's median cut, pixels as `before` had them shown
+// through when `before` is given (the picture stays exact there, and the colours go to what
+// changed); nothing on giflib's failure.
+std::optional<IndexedFrame> QuantisedColours(const Pixels* before, const Pixels& after, Area area) {
+  IndexedFrame frame{area, {}, {}, NO_TRANSPARENT_COLOR};
+  frame.indices.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+  std::vector<GifByteType> red, green, blue;
   for (int y = area.top; y < area.top + area.height; ++y) {
-    for (int x = area.left; x < area.left + area.width; ++x, ++i) {
+    for (int x = area.left; x < area.left + area.width; ++x) {
+      if (before && (*before)[At(x, y)] == after[At(x, y)]) continue;
       const GifColorType c = ColourOf(after[At(x, y)]);
-      red[i] = c.Red;
-      green[i] = c.Green;
-      blue[i] = c.Blue;
+      red.push_back(c.Red);
+      green.push_back(c.Green);
+      blue.push_back(c.Blue);
     }
   }
-  IndexedFrame frame{area, std::vector<GifColorType>(256), std::vector<GifByteType>(count), NO_TRANSPARENT_COLOR};
-  int size = 256;
-  if (GifQuantizeBuffer(static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), &size, red.data(),
-                        green.data(), blue.data(), frame.indices.data(), frame.colours.data()) != GIF_OK)
+  // The changed pixels as one row, one index each; the last index shows through.
+  std::vector<GifColorType> colours(256);
+  std::vector<GifByteType> changed(red.size());
+  int size = before ? 255 : 256;
+  if (GifQuantizeBuffer(static_cast<unsigned>(red.size()), 1, &size, red.data(), green.data(), blue.data(),
+                        changed.data(), colours.data()) != GIF_OK)
     return std::nullopt;
-  frame.colours.resize(static_cast<std::size_t>(size));
+  colours.resize(static_cast<std::size_t>(size));
+  if (before) {
+    frame.seeThrough = size;
+    colours.push_back({0, 0, 0});
+  }
+  frame.colours = std::move(colours);
+  const GifByteType* next = changed.data();
+  GifByteType* out = frame.indices.data();
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    for (int x = area.left; x < area.left + area.width; ++x) {
+      const bool unchanged = before && (*before)[At(x, y)] == after[At(x, y)];
+      *out++ = unchanged ? static_cast<GifByteType>(frame.seeThrough) : *next++;
+    }
+  }
   return frame;
 }
 
@@ -296,7 +313,7 @@ class AnimatedGif::Encoder {
       frame = ShowThrough();
     } else {
       frame = ExactColours(first ? nullptr : &canvas_, pixels, changed);
-      if (!frame) frame = QuantisedColours(pixels, changed);
+      if (!frame) frame = QuantisedColours(first ? nullptr : &canvas_, pixels, changed);
       if (!frame) {
         Failed("the colours could not be reduced to 256");
         return;

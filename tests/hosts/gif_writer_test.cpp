@@ -229,43 +229,79 @@ TEST(AnimatedGif, APaletteChangeAloneIsANewPicture) {
   EXPECT_TRUE(decoded.frames[1] == Scaled(Picture(0), blueSky));
 }
 
-TEST(AnimatedGif, MoreThan256ColoursAreQuantisedCloseToThePicture) {
-  // Every row a new pair of colours in each column band: the scaler's blends of rows make
-  // hundreds of colours.
-  Attributes many(static_cast<std::size_t>(platform::kScreenWidth) * platform::kScreenHeight);
-  for (int y = 0; y < platform::kScreenHeight; ++y)
+// Picture(0) with its rows from `firstRow` down a new pair of colours in each column band and
+// each row (every `everyBand`th band of 40 columns): the scaler's blends of rows make hundreds of
+// colours.
+Attributes ManyColours(int firstRow, int everyBand = 1) {
+  Attributes many = Picture(0);
+  for (int y = firstRow; y < platform::kScreenHeight; ++y)
     for (int x = 0; x < platform::kScreenWidth; ++x)
-      many[static_cast<std::size_t>(y) * platform::kScreenWidth + x] = static_cast<std::uint8_t>((x / 40 + y * 7) % 16);
-  const Pixels expected = Scaled(many);
-  std::vector<std::uint32_t> colours = expected;
-  std::sort(colours.begin(), colours.end());
-  ASSERT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 256) << "the picture needs quantising";
+      if (x / 40 % everyBand == 0)
+        many[static_cast<std::size_t>(y) * platform::kScreenWidth + x] =
+            static_cast<std::uint8_t>((x / 40 + y * 7) % 16);
+  return many;
+}
 
-  Folder folder;
-  auto created = AnimatedGif::Create(folder / "out.gif");
-  ASSERT_TRUE(std::holds_alternative<AnimatedGif>(created));
-  AnimatedGif& gif = std::get<AnimatedGif>(created);
-  gif.Add(many, Palette(), 0.5);
-  gif.Add(Picture(0), Palette(), 0.5);
-  ASSERT_EQ(gif.Finish(), "");
-  const Decoded decoded = Decode(folder / "out.gif");
-  ASSERT_EQ(decoded.frames.size(), 2u);
-  long long totalError = 0;
-  int worst = 0;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    for (int shift : {0, 8, 16}) {
-      const int error = std::abs(static_cast<int>((decoded.frames[0][i] >> shift) & 0xFF) -
-                                 static_cast<int>((expected[i] >> shift) & 0xFF));
-      totalError += error;
-      worst = std::max(worst, error);
+std::size_t ColourCount(Pixels pixels) {
+  std::sort(pixels.begin(), pixels.end());
+  return static_cast<std::size_t>(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
+}
+
+struct QuantisedCase {
+  const char* what;
+  std::vector<Attributes> pictures;  // shown half a second each
+};
+
+TEST(AnimatedGif, MoreThan256ColoursAreQuantisedCloseToThePictureAndOnlyWhereItChanged) {
+  const QuantisedCase cases[] = {
+      {"the first picture", {ManyColours(0), Picture(0)}},
+      {"the lower half of a later one", {Picture(0), ManyColours(175), Picture(0)}},
+      {"every other band of a later one", {Picture(0), ManyColours(175, 2), Picture(0)}},
+  };
+  for (const QuantisedCase& c : cases) {
+    Folder folder;
+    auto created = AnimatedGif::Create(folder / "out.gif");
+    ASSERT_TRUE(std::holds_alternative<AnimatedGif>(created));
+    AnimatedGif& gif = std::get<AnimatedGif>(created);
+    for (const Attributes& picture : c.pictures) gif.Add(picture, Palette(), 0.5);
+    ASSERT_EQ(gif.Finish(), "");
+    const Decoded decoded = Decode(folder / "out.gif");
+    ASSERT_EQ(decoded.frames.size(), c.pictures.size()) << c.what;
+    Pixels before;
+    for (std::size_t f = 0; f < c.pictures.size(); ++f) {
+      const Pixels expected = Scaled(c.pictures[f]);
+      const Pixels& shown = decoded.frames[f];
+      if (ColourCount(expected) <= 256) {
+        EXPECT_TRUE(shown == expected) << c.what << ": frame " << f << " of few colours is exact";
+      } else {
+        long long totalError = 0;
+        int worst = 0;
+        std::size_t unchangedKept = 0, unchanged = 0;
+        Pixels changed;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+          if (!before.empty() && before[i] == expected[i]) {
+            ++unchanged;
+            unchangedKept += shown[i] == expected[i];
+            continue;
+          }
+          changed.push_back(expected[i]);
+          for (int shift : {0, 8, 16}) {
+            const int error = std::abs(static_cast<int>((shown[i] >> shift) & 0xFF) -
+                                       static_cast<int>((expected[i] >> shift) & 0xFF));
+            totalError += error;
+            worst = std::max(worst, error);
+          }
+        }
+        // Colours mixed up would be off by a quarter of the range or more.
+        EXPECT_GT(ColourCount(changed), 256u) << c.what << ": what changed needs quantising";
+        EXPECT_LT(static_cast<double>(totalError) / (3.0 * static_cast<double>(changed.size())), 6.0)
+            << c.what << ": on average within a few steps of 255";
+        EXPECT_LE(worst, 40) << c.what;
+        EXPECT_EQ(unchangedKept, unchanged) << c.what << ": what did not change stays exact";
+      }
+      before = expected;
     }
   }
-  // Colours mixed up would be off by a quarter of the range or more.
-  EXPECT_LT(static_cast<double>(totalError) / (3.0 * static_cast<double>(expected.size())), 6.0)
-      << "on average within a few steps of 255";
-  EXPECT_LE(worst, 40);
-  // The next picture, of few colours, is exact again wherever it is shown.
-  EXPECT_TRUE(decoded.frames[1] == Scaled(Picture(0)));
 }
 
 struct RefusedCase {

@@ -8,8 +8,8 @@
 // (browsers show shorter delays as 1/10 s); the last picture, which has no next one, borrows what
 // it lacks from the one before when that one can spare it. A picture like the one before only
 // lengthens it, and after the first picture only the rectangle that changed is written, with its
-// unchanged pixels transparent. A picture of at most 256 colours keeps them exactly; one with
-// more (the scaler blends rows) is quantised by giflib.
+// unchanged pixels transparent. A picture whose changed pixels have at most 256 colours keeps them
+// exactly; with more (the scaler blends rows), the changed pixels are quantised by giflib.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -27,6 +27,7 @@ class AnimatedGif {
   // naming the file.
   static std::variant<AnimatedGif, std::string> Create(const std::string& path);
 
+  // Moved from, it is not to be used again.
   AnimatedGif(AnimatedGif&& other) noexcept;
   AnimatedGif& operator=(AnimatedGif&& other) noexcept;
   // Unfinished, the temporary file is removed and nothing is left.
