@@ -1,6 +1,7 @@
 // The page's side of the browser edition: the picture on the canvas, the keys, the gamepad and the
 // "Reduce flashing" switch handed to the game, the pause while the page is hidden or unfocused,
-// the status line, and the end page. The touch controls are web/controls.js, the live region for
+// the status line, the replays (every game is recorded; a replay saved as a file), and the end
+// page. The touch controls are web/controls.js, the live region for
 // screen readers web/announcer.js. The game itself runs in flightsim.wasm;
 // hosts/browser/browser_backend.cpp calls the methods of `page` below and repeats held keys.
 'use strict';
@@ -259,7 +260,7 @@
     victory: 'Mission won: Enter goes on.',
     farewell: 'Farewell: Enter ends the game.',
   };
-  let scene = '';
+  let scene = '', screenText = '';
   function showStatus() {
     if (!running) return;
     if (paused()) {
@@ -326,6 +327,47 @@
     padState.delete(event.gamepad.index);
   });
 
+  // --- Replays: every game played is recorded in the program's memory. The page asks for the
+  // replay so far (with an end as if the game stopped then) and is handed the whole replay at the
+  // game's end ---
+  const replaysGroup = $('replays'), saveReplayButton = $('save-replay'), replayNote = $('replay-note');
+  let recordedGame = 0;        // the recorded running game, for the program's snapshot; 0 when none
+  let handedReplay = null;     // the bytes the program handed over last
+  let heldReplay = null;       // the replay the page offers to save: { bytes } or { live: true }
+  let gameStartedAt = new Date();
+  function replayBytes() {
+    if (!heldReplay) return null;
+    if (!heldReplay.live) return heldReplay.bytes;
+    if (!recordedGame) return handedReplay;
+    Module._flightsim_replay_snapshot(recordedGame);
+    return handedReplay;
+  }
+  const twoDigits = (n) => String(n).padStart(2, '0');
+  const stamp = (d) => `${d.getFullYear()}${twoDigits(d.getMonth() + 1)}${twoDigits(d.getDate())}-` +
+                       `${twoDigits(d.getHours())}${twoDigits(d.getMinutes())}${twoDigits(d.getSeconds())}`;
+  function download(bytes, name) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+  function showReplayControls() {
+    saveReplayButton.hidden = !heldReplay;
+  }
+  saveReplayButton.addEventListener('click', () => {
+    const bytes = replayBytes();
+    if (!bytes) return;
+    const name = `flightsim-${stamp(gameStartedAt)}.replay`;
+    download(bytes, name);
+    replayNote.textContent = `Saved as ${name} (${bytes.length} bytes).`;
+  });
+  // Worked with a mouse or a finger, the page's buttons hand the keys back to the game at once.
+  replaysGroup.addEventListener('pointerup', () => setTimeout(() => { if (running) stage.focus(); }, 0));
+
   // --- What the game's backend calls ---
   const page = {
     attach(pointer) { backend = pointer; },
@@ -339,6 +381,12 @@
     // The game's scene, whether it takes a typed line, and the screen's text, when they change.
     screen(newScene, typingLine, text) {
       scene = newScene;
+      screenText = text;
+      // A game is there to save once the title has passed.
+      if (scene !== 'title' && !heldReplay) {
+        heldReplay = { live: true };
+        showReplayControls();
+      }
       typing = typingLine;
       controls.show(scene, typing);
       showStatus();
@@ -346,6 +394,10 @@
     },
     // Whether the display should show the flashing gently: the switch as it stands.
     reduceFlashing() { return flashingSwitch.checked; },
+    // Whether the page asked the running program to end.
+    endAsked() { return false; },
+    recording(pointer) { recordedGame = pointer; },
+    replay(bytes) { handedReplay = bytes; },
     wait(ms, resume) {
       waiter = resume;
       // Whole milliseconds, never early: a timer cut short would come back for a sliver and
@@ -382,7 +434,14 @@
     layout();
     running = true;
     scene = 'title';
+    screenText = '';
     typing = false;
+    heldReplay = null;
+    handedReplay = null;
+    gameStartedAt = new Date();
+    replayNote.textContent = '';
+    showReplayControls();
+    $('side').insertBefore(replaysGroup, $('keys'));
     controls.show(scene, typing);
     announcer.reset();
     startedWithReducedFlashing = flashingSwitch.checked;
@@ -401,6 +460,10 @@
     showFlashingPending();
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     $('game').hidden = true;
+    // The whole game's replay, handed over at its end, is there to save from the end page.
+    heldReplay = handedReplay ? { bytes: handedReplay } : null;
+    showReplayControls();
+    endPage.insertBefore(replaysGroup, $('again').nextSibling);
     endPage.hidden = false;
     $('again').focus();
   }
@@ -434,6 +497,10 @@
     scene: () => scene,
     controlsMode: () => controls.mode(),
     announced: () => announcer.text(),
+    // The screen's text rows as the page was last told them.
+    screenText: () => screenText,
+    // The replay the page would save now, as bytes (null when it has none).
+    replayBytes: () => { const bytes = replayBytes(); return bytes && Array.from(bytes); },
   };
 
   // A failed load: its sentence, and a button that tries that step again.

@@ -18,6 +18,7 @@ EM_JS(double, flightsim_page_time_of_day, (), {
   return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) + d.getMilliseconds() / 1000;
 });
 EM_JS(int, flightsim_page_paused, (), { return Module["flightsimPage"].paused() ? 1 : 0; });
+EM_JS(int, flightsim_page_end_asked, (), { return Module["flightsimPage"].endAsked() ? 1 : 0; });
 EM_JS(void, flightsim_page_typing, (int typing), { Module["flightsimPage"].typing(!!typing); });
 EM_JS(void, flightsim_page_screen, (const char* scene, int typing, const char* text),
       { Module["flightsimPage"].screen(UTF8ToString(scene), !!typing, UTF8ToString(text)); });
@@ -170,6 +171,10 @@ double BrowserBackend::Wait(double seconds) {
   return lastYieldMs_;
 }
 
+void BrowserBackend::EndIfAsked() {
+  if (flightsim_page_end_asked()) throw platform::ProgramEnd{0};
+}
+
 void BrowserBackend::HoldWhilePaused() {
   if (!flightsim_page_paused()) return;
   // Keys let go while the page was away are never seen let go.
@@ -178,14 +183,16 @@ void BrowserBackend::HoldWhilePaused() {
   controls_.StopAll();
   const double pausedAt = ReadClockMs();
   double resumedAt = pausedAt;
-  while (flightsim_page_paused()) resumedAt = Wait(-1.0);
+  // An end asked for is taken at the next poll.
+  while (flightsim_page_paused() && !flightsim_page_end_asked()) resumedAt = Wait(-1.0);
   pausedMs_ += resumedAt - pausedAt;
+  if (notes_) notes_->NoteFocusPause((resumedAt - pausedAt) / 1000.0);
 }
 
 void BrowserBackend::CatchUp(double modelledNow) {
   double ahead = modelledNow - RealElapsed();
   if (ahead < kSleepThreshold) return;
-  while (ahead > 0.0005) {
+  while (ahead > 0.0005 && !flightsim_page_end_asked()) {
     Wait(ahead);
     HoldWhilePaused();
     ahead = modelledNow - RealElapsedAt(lastClockMs_);
@@ -193,15 +200,26 @@ void BrowserBackend::CatchUp(double modelledNow) {
 }
 
 void BrowserBackend::OnPoll(platform::Platform& platform) {
+  EndIfAsked();
   CatchUp(platform.now());
   // The page's "Reduce flashing" switch acts at once; setting the same option again does nothing.
-  platform.SetDisplayOptions(platform::DisplayOptions{.reduceFlashing = flightsim_page_reduce_flashing() != 0});
+  // In a replay the switch turned on shows the flashing gently whatever was recorded; turned off,
+  // the recording's own changes hold.
+  const bool reduceFlashing = flightsim_page_reduce_flashing() != 0;
+  if (!watching_ || reduceFlashing)
+    platform.SetDisplayOptions(platform::DisplayOptions{.reduceFlashing = reduceFlashing});
   if (platform.typingLine() != typing_) {
     typing_ = platform.typingLine();
     flightsim_page_typing(typing_ ? 1 : 0);
   }
   HoldWhilePaused();
   TellPage(platform);
+  if (watching_) {
+    // The replay's player has given the keys and moved time; what is left is the page's turn.
+    if (ReadClockMs() - lastYieldMs_ >= kLongestRunMs) Wait(0.0);
+    EndIfAsked();
+    return;
+  }
   TakeKeys(platform);
   // Only a waiting loop's poll (one right after another poll) waits for a key; the title's one
   // poll a frame goes straight on, or its frames would stretch to the next clock tick.
@@ -225,6 +243,7 @@ void BrowserBackend::OnPoll(platform::Platform& platform) {
   } else if (ReadClockMs() - lastYieldMs_ >= kLongestRunMs) {
     Wait(0.0);
   }
+  EndIfAsked();
   platform.CatchUpTo(RealElapsed());
 }
 

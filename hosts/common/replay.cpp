@@ -355,7 +355,10 @@ double RealSeconds() {
 
 Recorder::Recorder(platform::Backend& inner, Sink& sink, const Header& header)
     : inner_(inner), sink_(sink), reduceFlashing_(header.reduceFlashing), lastFlushReal_(RealSeconds()) {
-  Write(Encoder::Beginning(header));
+  const std::string beginning = Encoder::Beginning(header);
+  Write(beginning);
+  // Kept for snapshots even before KeepBytes(), which comes after the constructor has written it.
+  written_ = beginning;
 }
 
 void Recorder::Write(std::string_view bytes) {
