@@ -39,9 +39,17 @@ EM_JS(void, flightsim_page_replay_ended, (int complete, const char* why),
       { Module["flightsimPage"].replayEnded(!!complete, UTF8ToString(why)); });
 EM_JS(void, flightsim_page_replay_problem, (const char* message),
       { Module["flightsimPage"].replayProblem(UTF8ToString(message)); });
-// The replay the page offers to watch: its size, then its bytes copied into `into`.
-EM_JS(int, flightsim_page_offered_size, (), { return Module["flightsimPage"].offeredReplay().length; });
-EM_JS(void, flightsim_page_offered_copy, (char* into), { HEAPU8.set(Module["flightsimPage"].offeredReplay(), into); });
+// The replay the page offers to watch: its size, then its bytes copied into `into`; the same of
+// its name in messages (UTF-8). Pulled from the page: a call from the page while the game waits
+// cannot be handed a string, which needs emscripten's ccall, and ccall mistakes a call made then
+// for an asynchronous one.
+EM_JS(int, flightsim_page_offered_size, (), { return Module["flightsimPage"].offeredReplay().bytes.length; });
+EM_JS(void, flightsim_page_offered_copy, (char* into),
+      { HEAPU8.set(Module["flightsimPage"].offeredReplay().bytes, into); });
+EM_JS(int, flightsim_page_offered_name_size, (),
+      { return lengthBytesUTF8(Module["flightsimPage"].offeredReplay().name); });
+EM_JS(void, flightsim_page_offered_name_copy, (char* into, int size),
+      { stringToUTF8(Module["flightsimPage"].offeredReplay().name, into, size); });
 
 namespace {
 
@@ -52,11 +60,15 @@ void PageAudience::ReplayEnded(platform::Platform&, bool complete, const std::st
 
 void TellReplay(const std::string& bytes) { flightsim_page_replay(bytes.data(), static_cast<int>(bytes.size())); }
 
-// The replay the page offers, checked; its problem (naming it as `name`) is told to the page.
-std::variant<replay::Replay, std::string> OfferedReplay(const char* name) {
+// The replay the page offers, checked; its problem (naming it) is told to the page.
+std::variant<replay::Replay, std::string> OfferedReplay() {
   std::string bytes(static_cast<std::size_t>(flightsim_page_offered_size()), '\0');
   flightsim_page_offered_copy(bytes.data());
-  auto parsed = replay::Parse(std::move(bytes), name ? name : "the replay");
+  const int nameSize = flightsim_page_offered_name_size();
+  std::string name(static_cast<std::size_t>(nameSize) + 1, '\0');
+  flightsim_page_offered_name_copy(name.data(), nameSize + 1);
+  name.resize(static_cast<std::size_t>(nameSize));
+  auto parsed = replay::Parse(std::move(bytes), name);
   if (const auto* problem = std::get_if<std::string>(&parsed)) flightsim_page_replay_problem(problem->c_str());
   return parsed;
 }
@@ -102,16 +114,15 @@ EMSCRIPTEN_KEEPALIVE int flightsim_play(int reduceFlashing) {
   return status;
 }
 
-// The replay the page offers, shown as `name` in messages: 0 when it plays, else 2 with its
-// problem told to the page.
-EMSCRIPTEN_KEEPALIVE int flightsim_replay_check(const char* name) {
-  return std::holds_alternative<replay::Replay>(OfferedReplay(name)) ? 0 : 2;
+// The replay the page offers: 0 when it plays, else 2 with its problem told to the page.
+EMSCRIPTEN_KEEPALIVE int flightsim_replay_check() {
+  return std::holds_alternative<replay::Replay>(OfferedReplay()) ? 0 : 2;
 }
 
 // Plays the replay the page offers at its recorded pace: 0 for a whole replay watched to its end
 // (or ended by the viewer), 1 for a cut one, 2 for one that does not play (nothing is shown).
-EMSCRIPTEN_KEEPALIVE int flightsim_watch(const char* name, int reduceFlashing) {
-  const auto parsed = OfferedReplay(name);
+EMSCRIPTEN_KEEPALIVE int flightsim_watch(int reduceFlashing) {
+  const auto parsed = OfferedReplay();
   if (!std::holds_alternative<replay::Replay>(parsed)) return 2;
   const replay::Replay& watched = std::get<replay::Replay>(parsed);
   hosts::browser::BrowserBackend backend;

@@ -66,6 +66,7 @@
   let waitTimer = 0;
   let typing = false;     // the game is taking a typed line
   let shownAttributes = 0;
+  let lastShown = null;   // the attributes of the last picture a program showed before its end
   let picturesShown = 0;
   let running = false;
 
@@ -113,7 +114,7 @@
   const wakeSoon = () => Promise.resolve().then(wake);
 
   function send(code) {
-    if (!backend || !code) return;
+    if (!backend || !code || watching) return;
     Module._flightsim_key(backend, code[0], code[1]);
     wakeSoon();
   }
@@ -127,7 +128,7 @@
   };
   const fromKeyboard = (holder) => (holder.startsWith('key ') ? 1 : 0);
   function press(holder, code) {
-    if (!backend || !code) return;
+    if (!backend || !code || watching) return;
     Module._flightsim_press(backend, idOf(holder), fromKeyboard(holder), code[0], code[1]);
     wakeSoon();
   }
@@ -137,7 +138,7 @@
 
   // --- Pause while hidden or unfocused ---
   let focused = document.hasFocus();
-  const paused = () => document.hidden || !focused;
+  const paused = () => document.hidden || !focused || (watching && replayPaused);
   function pauseChanged() {
     showStatus();
     wakeSoon();
@@ -228,6 +229,16 @@
     const onControl = event.target instanceof HTMLElement && event.target.closest('button, summary, a, input, label');
     if (!running || onControl) return;
     const code = codeOfEvent(event);
+    if (watching) {
+      // A replay owns the game's keys: the page's own Esc ends it and p pauses it.
+      if (event.key === 'Escape') endProgram('escape');
+      else if (event.key === 'p' && !event.repeat) {
+        replayPaused = !replayPaused;
+        pauseChanged();
+      }
+      if (code) event.preventDefault();
+      return;
+    }
     if (!code) return;
     event.preventDefault();  // no scrolling by arrows and Space
     if (!event.repeat) press('key ' + event.code, code);  // the game makes its own repeats
@@ -263,6 +274,12 @@
   let scene = '', screenText = '';
   function showStatus() {
     if (!running) return;
+    if (watching) {
+      statusLine.textContent = replayPaused ? 'Replay paused: p goes on, Esc ends it.'
+        : paused() ? 'Replay paused: ' + (touchScreen ? 'tap' : 'click') + ' the picture to go on.'
+        : 'Watching a replay: p pauses it, Esc ends it.';
+      return;
+    }
     if (paused()) {
       statusLine.textContent = 'Paused: ' + (touchScreen ? 'tap' : 'click') + ' the picture to go on.';
       return;
@@ -333,6 +350,11 @@
   const replaysGroup = $('replays'), saveReplayButton = $('save-replay'), replayNote = $('replay-note');
   let recordedGame = 0;        // the recorded running game, for the program's snapshot; 0 when none
   let handedReplay = null;     // the bytes the program handed over last
+  let offered = null;          // the replay the program is offered to watch: { bytes, name }
+  let watching = false;        // the running program watches a replay
+  let replayPaused = false;    // the viewer paused the replay (p)
+  let endAsked = null;         // why the page asked the running program to end: 'escape', 'another'
+  let replayEndWords = '';     // why a replay ended early, as the program said
   let heldReplay = null;       // the replay the page offers to save: { bytes } or { live: true }
   let gameStartedAt = new Date();
   function replayBytes() {
@@ -357,6 +379,8 @@
   }
   function showReplayControls() {
     saveReplayButton.hidden = !heldReplay;
+    playYourselfButton.hidden = running ? !watching : endPage.hidden === false;
+    refreshLink();
   }
   saveReplayButton.addEventListener('click', () => {
     const bytes = replayBytes();
@@ -373,6 +397,8 @@
     attach(pointer) { backend = pointer; },
     detach() {
       controls.releaseAll();
+      // The last picture stays on the canvas; the page's tests read it there.
+      if (shownAttributes) lastShown = Module.HEAPU8.slice(shownAttributes, shownAttributes + WIDTH * HEIGHT);
       backend = 0;
       shownAttributes = 0;
     },
@@ -383,19 +409,22 @@
       scene = newScene;
       screenText = text;
       // A game is there to save once the title has passed.
-      if (scene !== 'title' && !heldReplay) {
+      if (scene !== 'title' && !heldReplay && !watching) {
         heldReplay = { live: true };
         showReplayControls();
       }
       typing = typingLine;
-      controls.show(scene, typing);
+      controls.show(watching ? 'replay' : scene, typing);
       showStatus();
       announcer.update(scene, typing, text);
     },
     // Whether the display should show the flashing gently: the switch as it stands.
     reduceFlashing() { return flashingSwitch.checked; },
     // Whether the page asked the running program to end.
-    endAsked() { return false; },
+    endAsked() { return endAsked !== null; },
+    offeredReplay: () => offered,
+    replayEnded(complete, why) { replayEndWords = complete ? '' : why; },
+    replayProblem: (message) => tellProblem(message),
     recording(pointer) { recordedGame = pointer; },
     replay(bytes) { handedReplay = bytes; },
     wait(ms, resume) {
@@ -419,9 +448,15 @@
     },
   };
 
-  // --- A game, the end page, and again ---
+  // --- A game or a replay watched, the end page, and again ---
   const endPage = $('ended');
-  async function play() {
+  let programDone = Promise.resolve();  // settles once the running program has ended
+  // Runs a game, or watches `replay` ({ bytes, name }) when given.
+  function run(replay) {
+    programDone = runProgram(replay || null);
+    return programDone;
+  }
+  async function runProgram(replay) {
     endPage.hidden = true;
     $('game').hidden = false;
     try {
@@ -433,31 +468,51 @@
     renderer.clear();
     layout();
     running = true;
+    watching = !!replay;
+    replayPaused = false;
+    endAsked = null;
+    replayEndWords = '';
     scene = 'title';
     screenText = '';
     typing = false;
-    heldReplay = null;
+    heldReplay = replay ? { bytes: replay.bytes } : null;
     handedReplay = null;
     gameStartedAt = new Date();
     replayNote.textContent = '';
     showReplayControls();
     $('side').insertBefore(replaysGroup, $('keys'));
-    controls.show(scene, typing);
+    controls.show(watching ? 'replay' : scene, typing);
     announcer.reset();
     startedWithReducedFlashing = flashingSwitch.checked;
     showFlashingPending();
     pauseChanged();
     stage.focus();
+    let status;
     try {
-      await Module.ccall('flightsim_play', 'number', ['number'], [startedWithReducedFlashing ? 1 : 0], { async: true });
+      status = watching
+        ? await Module.ccall('flightsim_watch', 'number', ['number'], [startedWithReducedFlashing ? 1 : 0], { async: true })
+        : await Module.ccall('flightsim_play', 'number', ['number'], [startedWithReducedFlashing ? 1 : 0], { async: true });
       statusLine.textContent = '';
     } catch (error) {
       statusLine.textContent = 'The game stopped with an error: ' + error;
       running = false;
+      watching = false;
       return;
     }
     running = false;
     showFlashingPending();
+    const wasWatching = watching;
+    watching = false;
+    if (endAsked === 'another') return;  // what comes next shows itself
+    if (wasWatching) {
+      // The last picture stays, with the end said and a fresh game offered.
+      statusLine.textContent = status === 2 ? 'Nothing was played.' : '(replay ended)' +
+        (endAsked === 'escape' ? ': stopped with Esc' : '') + (status === 1 ? ': ' + replayEndWords : '');
+      controls.show('replay', false);
+      showReplayControls();
+      playYourselfButton.focus();
+      return;
+    }
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     $('game').hidden = true;
     // The whole game's replay, handed over at its end, is there to save from the end page.
@@ -467,19 +522,225 @@
     endPage.hidden = false;
     $('again').focus();
   }
+  // Ends the running program, if any, and waits for its end.
+  async function endProgram(reason) {
+    if (!running) return;
+    endAsked = reason;
+    wake();
+    await programDone;
+  }
+  const play = () => run(null);
+
+  // --- Watching a replay: a file chosen or dropped on the page, or a link's ---
+  const LARGEST_REPLAY = 64 * 1024 * 1024;
+  const watchButton = $('watch-replay'), fileInput = $('replay-file');
+  let offering = Promise.resolve();
+  // The program checks the replay first: a bad one is told, and the running game goes on.
+  function offer(bytes, name) {
+    offering = offering.then(async () => {
+      offered = { bytes, name };
+      const fine = Module._flightsim_replay_check() === 0;
+      if (!fine) {
+        offered = null;
+        if (!running) nothingPlayed();
+        return;
+      }
+      await endProgram('another');
+      await run({ bytes, name });
+    });
+    return offering;
+  }
+  // A replay that does not play, with nothing else running: a fresh game is a button away.
+  function nothingPlayed() {
+    $('game').hidden = false;
+    endPage.hidden = true;
+    $('side').insertBefore(replaysGroup, $('keys'));
+    showReplayControls();
+    playYourselfButton.focus();
+  }
+  function tellProblem(message) {
+    replayNote.textContent = message;
+    if (!running) statusLine.textContent = 'Nothing was played.';
+  }
+  async function watchFile(file) {
+    if (!file) return;
+    if (file.size > LARGEST_REPLAY) {
+      tellProblem(`${file.name}: not a replay (${file.size} bytes, more than a replay can hold)`);
+      if (!running) nothingPlayed();
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      tellProblem(`${file.name}: could not be read (${error.message})`);
+      if (!running) nothingPlayed();
+      return;
+    }
+    await offer(bytes, file.name);
+  }
+  watchButton.addEventListener('click', () => fileInput.click());
+  fileInput.addEventListener('change', () => {
+    const [file] = fileInput.files;
+    fileInput.value = '';
+    watchFile(file);
+  });
+  const carriesFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files');
+  document.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    watchFile(event.dataTransfer.files[0]);
+  });
+  const playYourselfButton = $('play-yourself');
+  playYourselfButton.addEventListener('click', async () => {
+    // The link's replay is not played again at a reload.
+    if (location.hash) history.replaceState(null, '', location.pathname + location.search);
+    await endProgram('another');
+    play();
+  });
+
+  // --- A replay as a link: the page's address with the replay, compressed by the browser's own
+  // deflate, in base64url after #replay= ---
+  const LINK_MOST_BYTES = 16 * 1024;
+  const LINK_PREFIX = '#replay=';
+  const copyLinkButton = $('copy-link'), linkNote = $('link-note'), linkText = $('link-text');
+  const canLink = typeof CompressionStream === 'function' && typeof DecompressionStream === 'function';
+  let link = '';
+  function toBase64Url(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  function fromBase64Url(text) {
+    if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error('not base64url');
+    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/') + '='.repeat((4 - text.length % 4) % 4));
+    return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  }
+  async function deflated(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+  // The bytes inflated, at most a replay's largest size.
+  async function inflated(bytes) {
+    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > LARGEST_REPLAY) {
+        reader.cancel().catch(() => {});
+        throw new Error('more than a replay can hold');
+      }
+      parts.push(value);
+    }
+    const whole = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      whole.set(part, at);
+      at += part.length;
+    }
+    return whole;
+  }
+  // The link of the replay the page holds, shown as a button when it fits.
+  async function refreshLink() {
+    const bytes = replayBytes();
+    if (!bytes || !canLink) {
+      copyLinkButton.hidden = true;
+      linkNote.hidden = true;
+      return;
+    }
+    const packed = await deflated(bytes);
+    if (packed.length <= LINK_MOST_BYTES) {
+      link = location.href.split('#')[0] + LINK_PREFIX + toBase64Url(packed);
+      copyLinkButton.hidden = false;
+      linkNote.hidden = true;
+    } else {
+      link = '';
+      copyLinkButton.hidden = true;
+      linkNote.textContent = `Too long for a link (${Math.ceil(packed.length / 1024)} KB compressed; a link holds ` +
+                             `${LINK_MOST_BYTES / 1024} KB): save it as a file to share it.`;
+      linkNote.hidden = false;
+    }
+  }
+  // A recorded game's replay grows: its link is made again now and then.
+  setInterval(() => { if (running && heldReplay?.live) refreshLink(); }, 5000);
+  copyLinkButton.addEventListener('click', async () => {
+    await refreshLink();
+    if (!link) return;
+    try {
+      await navigator.clipboard.writeText(link);
+      linkText.hidden = true;
+      replayNote.textContent = 'The link is copied: whoever opens it watches this replay.';
+    } catch (error) {
+      // Copied by hand, then.
+      linkText.value = link;
+      linkText.hidden = false;
+      linkText.select();
+      replayNote.textContent = `The browser did not let the page copy the link (${error.message}): it is in the box, selected.`;
+    }
+  });
+  // The replay a link carries, or null for an address without one; throws a message naming the link.
+  async function replayOfLink() {
+    if (!location.hash.startsWith(LINK_PREFIX)) return null;
+    if (!canLink) throw new Error('the link: this browser cannot unpack a replay link');
+    let packed;
+    try {
+      packed = fromBase64Url(location.hash.slice(LINK_PREFIX.length));
+    } catch {
+      throw new Error('the link: damaged (its replay is not base64url)');
+    }
+    try {
+      return await inflated(packed);
+    } catch (error) {
+      throw new Error(`the link: damaged (its replay does not unpack: ${error.message})`);
+    }
+  }
+  async function watchLink() {
+    let bytes;
+    try {
+      bytes = await replayOfLink();
+    } catch (error) {
+      tellProblem(error.message);
+      if (!running) nothingPlayed();
+      return false;
+    }
+    if (!bytes) return false;
+    await offer(bytes, 'the link');
+    return true;
+  }
+  // A link opened in a page already open changes only the address's fragment.
+  window.addEventListener('hashchange', () => { if (location.hash.startsWith(LINK_PREFIX)) watchLink(); });
+  async function start() {
+    if (location.hash.startsWith(LINK_PREFIX)) {
+      await watchLink();
+      return;
+    }
+    play();
+  }
+
   $('again').addEventListener('click', play);
 
   // For the page's tests: what the display shows, as the game's attributes (one hex digit each).
+  function hexOf(view) {
+    let text = '';
+    for (let i = 0; i < view.length; i += 4096) {
+      text += Array.from(view.subarray(i, i + 4096), (a) => (a & 15).toString(16)).join('');
+    }
+    return text;
+  }
   window.flightsim = {
     shownAttributes() {
-      if (!shownAttributes) return '';
-      const view = Module.HEAPU8.subarray(shownAttributes, shownAttributes + WIDTH * HEIGHT);
-      let text = '';
-      for (let i = 0; i < view.length; i += 4096) {
-        text += Array.from(view.subarray(i, i + 4096), (a) => (a & 15).toString(16)).join('');
-      }
-      return text;
+      return shownAttributes ? hexOf(Module.HEAPU8.subarray(shownAttributes, shownAttributes + WIDTH * HEIGHT)) : '';
     },
+    // The same of the picture on the canvas now, the running program's or the last one's.
+    lastPicture() { return shownAttributes ? window.flightsim.shownAttributes() : lastShown ? hexOf(lastShown) : ''; },
     picturesShown: () => picturesShown,
     // How the picture is drawn ('webgl' or '2d') and where ('worker' or 'page').
     renderer: () => renderer && renderer.kind,
@@ -501,6 +762,7 @@
     screenText: () => screenText,
     // The replay the page would save now, as bytes (null when it has none).
     replayBytes: () => { const bytes = replayBytes(); return bytes && Array.from(bytes); },
+    watching: () => watching,
   };
 
   // A failed load: its sentence, and a button that tries that step again.
@@ -517,7 +779,7 @@
   }
   window.flightsimLoader.load({
     flightsimPage: page,
-    onRuntimeInitialized: play,
+    onRuntimeInitialized: start,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
   }, told);
