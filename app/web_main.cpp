@@ -35,8 +35,8 @@ class PageAudience : public replay::Audience {
 EM_JS(void, flightsim_page_recording, (const void* game), { Module["flightsimPage"].recording(game); });
 EM_JS(void, flightsim_page_replay, (const char* bytes, int size),
       { Module["flightsimPage"].replay(HEAPU8.slice(bytes, bytes + size)); });
-EM_JS(void, flightsim_page_replay_ended, (int complete, const char* why),
-      { Module["flightsimPage"].replayEnded(!!complete, UTF8ToString(why)); });
+EM_JS(void, flightsim_page_replay_ended, (int complete, const char* why, double now),
+      { Module["flightsimPage"].replayEnded(!!complete, UTF8ToString(why), now); });
 EM_JS(void, flightsim_page_replay_problem, (const char* message),
       { Module["flightsimPage"].replayProblem(UTF8ToString(message)); });
 // The replay the page offers to watch: its size, then its bytes copied into `into`; the same of
@@ -53,8 +53,8 @@ EM_JS(void, flightsim_page_offered_name_copy, (char* into, int size),
 
 namespace {
 
-void PageAudience::ReplayEnded(platform::Platform&, bool complete, const std::string& why) {
-  flightsim_page_replay_ended(complete ? 1 : 0, why.c_str());
+void PageAudience::ReplayEnded(platform::Platform& platform, bool complete, const std::string& why) {
+  flightsim_page_replay_ended(complete ? 1 : 0, why.c_str(), platform.now());
   throw platform::ProgramEnd{complete ? 0 : 1};
 }
 
@@ -91,6 +91,25 @@ int Run(platform::Platform& machine, platform::Backend& outer, hosts::browser::B
   return 0;
 }
 
+// Plays the replay the page offers: 0 for a whole replay played to its end (or ended by the
+// viewer), 1 for a cut one, 2 for one that does not play (nothing is shown).
+int Watch(int reduceFlashing, bool exporting) {
+  const auto parsed = OfferedReplay();
+  if (!std::holds_alternative<replay::Replay>(parsed)) return 2;
+  const replay::Replay& watched = std::get<replay::Replay>(parsed);
+  hosts::browser::BrowserBackend backend;
+  if (exporting) {
+    backend.ExportPictures();
+  } else {
+    backend.WatchReplay();
+  }
+  PageAudience audience;
+  replay::Player player(backend, watched, audience);
+  platform::Platform machine(
+      player, platform::DisplayOptions{.reduceFlashing = reduceFlashing != 0 || watched.header.reduceFlashing});
+  return Run(machine, player, backend);
+}
+
 }  // namespace
 
 extern "C" {
@@ -118,21 +137,10 @@ EMSCRIPTEN_KEEPALIVE int flightsim_play(int reduceFlashing) {
 EMSCRIPTEN_KEEPALIVE int flightsim_replay_check() {
   return std::holds_alternative<replay::Replay>(OfferedReplay()) ? 0 : 2;
 }
-
-// Plays the replay the page offers at its recorded pace: 0 for a whole replay watched to its end
-// (or ended by the viewer), 1 for a cut one, 2 for one that does not play (nothing is shown).
-EMSCRIPTEN_KEEPALIVE int flightsim_watch(int reduceFlashing) {
-  const auto parsed = OfferedReplay();
-  if (!std::holds_alternative<replay::Replay>(parsed)) return 2;
-  const replay::Replay& watched = std::get<replay::Replay>(parsed);
-  hosts::browser::BrowserBackend backend;
-  backend.WatchReplay();
-  PageAudience audience;
-  replay::Player player(backend, watched, audience);
-  platform::Platform machine(
-      player, platform::DisplayOptions{.reduceFlashing = reduceFlashing != 0 || watched.header.reduceFlashing});
-  return Run(machine, player, backend);
-}
+// The replay the page offers, watched at its recorded pace.
+EMSCRIPTEN_KEEPALIVE int flightsim_watch(int reduceFlashing) { return Watch(reduceFlashing, false); }
+// The same as fast as it goes, its pictures handed to the page with their moments.
+EMSCRIPTEN_KEEPALIVE int flightsim_export(int reduceFlashing) { return Watch(reduceFlashing, true); }
 
 // The game's replay so far, with an end as if it stopped now, handed to the page.
 EMSCRIPTEN_KEEPALIVE void flightsim_replay_snapshot(const RecordedGame* game) {

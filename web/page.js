@@ -274,6 +274,10 @@
   let scene = '', screenText = '';
   function showStatus() {
     if (!running) return;
+    if (gifMaking) {
+      statusLine.textContent = 'Making the GIF: Esc stops it.';
+      return;
+    }
     if (watching) {
       statusLine.textContent = replayPaused ? 'Replay paused: p goes on, Esc ends it.'
         : paused() ? 'Replay paused: ' + (touchScreen ? 'tap' : 'click') + ' the picture to go on.'
@@ -355,6 +359,8 @@
   let replayPaused = false;    // the viewer paused the replay (p)
   let endAsked = null;         // why the page asked the running program to end: 'escape', 'another'
   let replayEndWords = '';     // why a replay ended early, as the program said
+  let replayEndAt = 0;         // the replay's time at its end, in seconds
+  let gifMaking = null;        // the GIF being made of a replay, while it is
   let heldReplay = null;       // the replay the page offers to save: { bytes } or { live: true }
   let gameStartedAt = new Date();
   function replayBytes() {
@@ -379,6 +385,7 @@
   }
   function showReplayControls() {
     saveReplayButton.hidden = !heldReplay;
+    saveGifButton.hidden = !heldReplay || running;
     playYourselfButton.hidden = running ? !watching : endPage.hidden === false;
     refreshLink();
   }
@@ -423,7 +430,15 @@
     // Whether the page asked the running program to end.
     endAsked() { return endAsked !== null; },
     offeredReplay: () => offered,
-    replayEnded(complete, why) { replayEndWords = complete ? '' : why; },
+    replayEnded(complete, why, now) {
+      replayEndWords = complete ? '' : why;
+      replayEndAt = now;
+    },
+    // A picture of a replay made into a GIF, at `now` seconds of it.
+    exported(attributes, colours, now) {
+      const memory = Module.HEAPU8;
+      if (gifMaking) gifMaking.add(memory.subarray(attributes, attributes + WIDTH * HEIGHT), memory.subarray(colours, colours + 16 * 4), now);
+    },
     replayProblem: (message) => tellProblem(message),
     recording(pointer) { recordedGame = pointer; },
     replay(bytes) { handedReplay = bytes; },
@@ -715,6 +730,87 @@
     await offer(bytes, 'the link');
     return true;
   }
+  // --- A replay as a moving picture: played as fast as it goes, each picture put in a GIF (by
+  // gifenc, in web/vendor/) at 640 x 480, held as long as it was shown ---
+  const GIF_WIDTH = 640, GIF_HEIGHT = 480;
+  // GIF holds each picture a whole number of 1/100 s; browsers show less than 2/100 s as 1/10 s.
+  const GIF_SHORTEST_CS = 2;
+  const saveGifButton = $('save-gif');
+  // The pictures given to `add`, each held until the next one's moment (the last until `finish`'s):
+  // each picture's hundredths are counted from the first picture's moment, so rounding never adds
+  // up; a picture shorter than the shortest merges into the next.
+  function gifMaker(GIFEncoder) {
+    const gif = GIFEncoder();
+    let held = null, heldPalette = null, startAt = 0, writtenCs = 0, frames = 0, toldAt = 0;
+    function write(until, last) {
+      const delay = Math.round((until - startAt) * 100) - writtenCs;
+      if (delay < GIF_SHORTEST_CS && !last) return;
+      const shown = Math.max(delay, GIF_SHORTEST_CS);
+      gif.writeFrame(held, GIF_WIDTH, GIF_HEIGHT, { palette: heldPalette, delay: shown * 10 });
+      writtenCs += shown;
+      ++frames;
+    }
+    return {
+      add(attributes, colours, now) {
+        if (held) write(now, false);
+        else startAt = now;
+        // The window's 4:3: each of the 480 rows shows the game's row at its place among 350.
+        held = new Uint8Array(GIF_WIDTH * GIF_HEIGHT);
+        for (let y = 0; y < GIF_HEIGHT; ++y) {
+          const from = Math.floor(y * HEIGHT / GIF_HEIGHT) * WIDTH;
+          for (let x = 0; x < WIDTH; ++x) held[y * GIF_WIDTH + x] = attributes[from + x] & 15;
+        }
+        heldPalette = Array.from({ length: 16 }, (_, i) => [colours[4 * i], colours[4 * i + 1], colours[4 * i + 2]]);
+        if (now - toldAt >= 5) {
+          toldAt = now;
+          replayNote.textContent = `Making the GIF: ${Math.floor(now)} s of the replay so far…`;
+        }
+      },
+      finish(endAt) {
+        if (held) write(endAt, true);
+        gif.finish();
+        return { bytes: gif.bytes(), frames, centiseconds: writtenCs };
+      },
+    };
+  }
+  async function saveGif() {
+    const bytes = replayBytes();
+    if (!bytes || running) return;
+    const name = `flightsim-${stamp(gameStartedAt)}.gif`;
+    const statusBefore = statusLine.textContent;
+    saveGifButton.disabled = true;
+    replayNote.textContent = 'Making the GIF…';
+    let made = null;
+    programDone = (async () => {
+      try {
+        const { GIFEncoder } = await import('./gifenc.esm.js');
+        offered = { bytes, name: 'the replay' };
+        if (Module._flightsim_replay_check() !== 0) return;
+        gifMaking = gifMaker(GIFEncoder);
+        running = watching = true;
+        endAsked = null;
+        showStatus();
+        const status = await Module.ccall('flightsim_export', 'number', ['number'], [flashingSwitch.checked ? 1 : 0], { async: true });
+        if (endAsked === null && status !== 2) made = gifMaking.finish(replayEndAt);
+      } catch (error) {
+        replayNote.textContent = 'The GIF could not be made: ' + (error.message || error);
+      } finally {
+        running = watching = false;
+        gifMaking = null;
+        saveGifButton.disabled = false;
+        statusLine.textContent = statusBefore;
+      }
+    })();
+    await programDone;
+    if (!made) {
+      if (endAsked === 'escape') replayNote.textContent = 'The GIF was not made: stopped with Esc.';
+      return;
+    }
+    download(made.bytes, name);
+    replayNote.textContent = `Saved as ${name} (${made.frames} pictures, ${(made.centiseconds / 100).toFixed(2)} s, ${made.bytes.length} bytes).`;
+  }
+  saveGifButton.addEventListener('click', saveGif);
+
   // A link opened in a page already open changes only the address's fragment.
   window.addEventListener('hashchange', () => { if (location.hash.startsWith(LINK_PREFIX)) watchLink(); });
   async function start() {
@@ -725,7 +821,10 @@
     play();
   }
 
-  $('again').addEventListener('click', play);
+  $('again').addEventListener('click', async () => {
+    await endProgram('another');  // a GIF being made
+    play();
+  });
 
   // For the page's tests: what the display shows, as the game's attributes (one hex digit each).
   function hexOf(view) {

@@ -25,6 +25,8 @@ EM_JS(void, flightsim_page_screen, (const char* scene, int typing, const char* t
 EM_JS(int, flightsim_page_reduce_flashing, (), { return Module["flightsimPage"].reduceFlashing() ? 1 : 0; });
 EM_JS(void, flightsim_page_present, (const void* attributes, const void* colours),
       { Module["flightsimPage"].present(attributes, colours); });
+EM_JS(void, flightsim_page_exported, (const void* attributes, const void* colours, double now),
+      { Module["flightsimPage"].exported(attributes, colours, now); });
 // Resumes after `ms` milliseconds, or earlier when the page hands over a key or comes back from a
 // pause; `ms` < 0 waits for one of those alone.
 EM_JS(void, flightsim_page_wait, (double ms),
@@ -176,7 +178,7 @@ void BrowserBackend::EndIfAsked() {
 }
 
 void BrowserBackend::HoldWhilePaused() {
-  if (!flightsim_page_paused()) return;
+  if (exporting_ || !flightsim_page_paused()) return;
   // Keys let go while the page was away are never seen let go.
   keyboard_.FocusLost();
   heldKeys_.clear();
@@ -190,6 +192,7 @@ void BrowserBackend::HoldWhilePaused() {
 }
 
 void BrowserBackend::CatchUp(double modelledNow) {
+  if (exporting_) return;  // no pace to keep
   double ahead = modelledNow - RealElapsed();
   if (ahead < kSleepThreshold) return;
   while (ahead > 0.0005 && !flightsim_page_end_asked()) {
@@ -213,7 +216,7 @@ void BrowserBackend::OnPoll(platform::Platform& platform) {
     flightsim_page_typing(typing_ ? 1 : 0);
   }
   HoldWhilePaused();
-  TellPage(platform);
+  if (!exporting_) TellPage(platform);
   if (watching_) {
     // The replay's player has given the keys and moved time; what is left is the page's turn.
     if (ReadClockMs() - lastYieldMs_ >= kLongestRunMs) Wait(0.0);
@@ -267,7 +270,11 @@ void BrowserBackend::Show(const platform::ShownPicture& picture, double now) {
     const platform::Rgb c = platform::PaletteColour(picture.palette[i]);
     colours[i] = 0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | c.r;
   }
-  flightsim_page_present(shownAttributes_.data(), colours.data());
+  if (exporting_) {
+    flightsim_page_exported(shownAttributes_.data(), colours.data(), now);
+  } else {
+    flightsim_page_present(shownAttributes_.data(), colours.data());
+  }
 }
 
 }  // namespace hosts::browser

@@ -2,7 +2,8 @@
 // at its recorded pace to the harness's own end (the page's keys do nothing for it but p, which
 // pauses it), then says "(replay ended)" and offers "Play it yourself", which starts a fresh game.
 // Bad files dropped on the page are told by name, and the game goes on. The replay's link, opened
-// in a new page, plays to its end; a link that does not unpack is told, and nothing plays.
+// in a new page, plays to its end; a link that does not unpack is told, and nothing plays. The
+// watched replay saved as a GIF: ImageMagick reads it, 640 x 480, as long as the replay.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -26,6 +27,8 @@ const endPicture = join(folder, 'end.png');
 harness(['--replay', recorded], `wait 100000\nscreenshot ${endPicture}\nend\n`);
 const harnessEnd = readPalettePng(endPicture);
 const replayBytes = readFileSync(recorded);
+// The replay's length, from the harness's answer at its end.
+const recordedCs = Math.round(JSON.parse(harness(['--replay', recorded], 'wait 100000\nend\n').stdout.split('\n')[0]).time * 100);
 
 const state = (page) => page.evaluate(() => ({
   watching: window.flightsim.watching(), running: window.flightsim.running(), scene: window.flightsim.scene(),
@@ -48,6 +51,14 @@ try {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.setViewport({ width: 1280, height: 720 });
+  const cdp = await browser.target().createCDPSession();
+  const downloads = [];
+  cdp.on('Browser.downloadWillBegin', (event) => downloads.push({ guid: event.guid, name: event.suggestedFilename }));
+  cdp.on('Browser.downloadProgress', (event) => {
+    const download = downloads.find((d) => d.guid === event.guid);
+    if (download && event.state === 'completed') download.done = true;
+  });
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: folder, eventsEnabled: true });
   await page.goto(server.url);
   check(await until(() => page.evaluate(() => window.flightsim?.picturesShown() > 5), 10000), 'the title is drawn');
   await page.keyboard.press('a');
@@ -97,6 +108,22 @@ try {
   const last = difference(await page.evaluate(() => window.flightsim.lastPicture()), harnessEnd);
   check(last.count === 0, `the last picture is the harness's at the replay's end (${last.count} pixels differ, first ${last.first})`);
   check(ended.playYourself && ended.focused === 'play-yourself', `Play it yourself is offered: ${JSON.stringify(ended)}`);
+
+  // The watched replay as a GIF: each picture held as long as it was shown, in all as long as the
+  // replay from its first picture (at its start) to its end, within 1/50 s.
+  check(await page.evaluate(() => !document.getElementById('save-gif').hidden), 'Save as GIF is offered for the watched replay');
+  await page.click('#save-gif');
+  const gifDone = await until(() => downloads.length > 0 && downloads[0].done, 60000);
+  check(gifDone && /^flightsim-\d{8}-\d{6}\.gif$/.test(downloads[0].name), `the GIF is downloaded: ${JSON.stringify(downloads[0])}`);
+  if (gifDone) {
+    const identify = spawnSync('identify', ['-format', '%w %h %T\n', join(folder, downloads[0].guid)], { encoding: 'utf8' });
+    const frames = identify.stdout.split('\n').filter(Boolean).map((line) => line.split(' ').map(Number));
+    check(identify.status === 0 && frames.length > 10, `ImageMagick reads the GIF: ${frames.length} pictures ${identify.stderr}`);
+    check(frames.every(([w, h]) => w === 640 && h === 480), 'every picture is 640 x 480');
+    const total = frames.reduce((sum, [, , delay]) => sum + delay, 0);
+    check(Math.abs(total - recordedCs) <= 2, `the GIF lasts ${total} / 100 s, the replay ${recordedCs} / 100 s`);
+    check(frames.every(([, , delay]) => delay >= 2), 'no picture shorter than 2 / 100 s');
+  }
 
   // The replay as a link, copied by the button.
   await until(() => page.evaluate(() => !document.getElementById('copy-link').hidden), 3000);

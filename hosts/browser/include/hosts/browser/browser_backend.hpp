@@ -48,6 +48,9 @@ class BrowserBackend : public platform::Backend {
   // recorded keys and moves time as recorded; this backend shows the pictures at that pace and
   // takes no keys of its own.
   void WatchReplay() { watching_ = true; }
+  // The same, as fast as it goes, each picture handed to the page with its moment (for a moving
+  // picture) and none drawn.
+  void ExportPictures() { watching_ = exporting_ = true; }
   // The time of day the game started at, in seconds after midnight.
   double timeOfDayAtStart() const { return timeOfDayAtStart_; }
 
@@ -84,6 +87,7 @@ class BrowserBackend : public platform::Backend {
   platform::Reporter reporter_;
   hosts::common::replay::Notes* notes_ = nullptr;
   bool watching_ = false;
+  bool exporting_ = false;
   double toldPageAtMs_ = -1e9;
   std::string toldScene_;
   std::string toldText_;
