@@ -3,7 +3,8 @@
 // pauses it), then says "(replay ended)" and offers "Play it yourself", which starts a fresh game.
 // Bad files dropped on the page are told by name, and the game goes on. The replay's link, opened
 // in a new page, plays to its end; a link that does not unpack is told, and nothing plays. The
-// watched replay saved as a GIF: ImageMagick reads it, 640 x 480, as long as the replay.
+// watched replay saved as a GIF: ImageMagick reads it, 640 x 480, as long as the replay. A replay
+// too long for a link is offered as a file, saying why; Esc ends a replay.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -27,6 +28,14 @@ const endPicture = join(folder, 'end.png');
 harness(['--replay', recorded], `wait 100000\nscreenshot ${endPicture}\nend\n`);
 const harnessEnd = readPalettePng(endPicture);
 const replayBytes = readFileSync(recorded);
+// A long one: the menu given 18,000 letters that do nothing there, in 1,500 bursts, which no
+// compression packs into a link.
+const long = join(folder, 'long.replay');
+let seed = 7;
+const random = (n) => { seed = (seed * 1103515245 + 12345) % 2147483648; return Math.floor(seed / 2147483648 * n); };
+const bursts = Array.from({ length: 1500 }, () =>
+  `type ${Array.from({ length: 12 }, () => 'abcdefghijklmnopqrstuvwxyz'[random(26)]).join('')}\nwait +0.0${1 + random(9)}`);
+check(harness(['--record', long], `wait 0.5\nkey a\nwait +0.3\n${bursts.join('\n')}\nend\n`).status === 0, 'the harness records a long replay');
 // The replay's length, from the harness's answer at its end.
 const recordedCs = Math.round(JSON.parse(harness(['--replay', recorded], 'wait 100000\nend\n').stdout.split('\n')[0]).time * 100);
 
@@ -139,6 +148,21 @@ try {
     'Play it yourself starts a fresh game');
   await page.keyboard.press('a');
   check(await until(async () => (await state(page)).scene === 'menu', 8000), 'the fresh game takes the keys');
+
+  // The long replay, dropped on the page: watched, offered as a file and not as a link; Esc ends it.
+  await drop(page, 'long.replay', readFileSync(long));
+  check(await until(async () => (await state(page)).watching, 5000), 'the dropped file is watched');
+  const offeredAs = await until(() => page.evaluate(() => {
+    const note = document.getElementById('link-note');
+    return !note.hidden && { note: note.textContent, link: !document.getElementById('copy-link').hidden,
+                             save: !document.getElementById('save-replay').hidden };
+  }), 5000);
+  check(offeredAs && /Too long for a link \(\d+ KB compressed; a link holds 16 KB\): save it as a file/.test(offeredAs.note) &&
+        !offeredAs.link && offeredAs.save, `a long replay is offered as a file, saying why: ${JSON.stringify(offeredAs)}`);
+  await page.keyboard.press('Escape');
+  const stopped = await until(async () => { const now = await state(page); return !now.running && now; }, 5000);
+  check(stopped && stopped.status === '(replay ended): stopped with Esc' && stopped.playYourself,
+    `Esc ends the replay: ${JSON.stringify(stopped)}`);
 
   // Links opened in new pages: the replay plays to its end; a broken one plays nothing.
   const links = [
