@@ -1,6 +1,8 @@
 #include "hosts/common/replay.hpp"
 
-#include <chrono>
+#include <time.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -256,10 +258,11 @@ bool DecodeEvent(Cursor& in, Event& event, long long& lastTick) {
   }
 }
 
+// Tenths of a second, rounded half up, without printf's float code (which would weigh on the
+// browser edition's download).
 std::string Seconds(std::int64_t ns) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(ns) * 1e-9);
-  return text;
+  const std::int64_t tenths = (std::max<std::int64_t>(0, ns) + 50'000'000) / 100'000'000;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
 }  // namespace
@@ -348,8 +351,12 @@ std::string Encoder::TakeBlock() {
 // --- Recorder ---
 
 namespace {
+// POSIX's clock: the standard library's throws std::system_error on failure, whose message code
+// (and printf's with it) would weigh on the browser edition's download.
 double RealSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 }  // namespace
 
