@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Checks, launch, options, serve, sleep, until } from './browser.mjs';
 import { difference, readPalettePng } from './reference.mjs';
+import { axeViolations } from './a11y.mjs';
 
 const { site, flightsim } = options();
 const checks = new Checks('web.watch');
@@ -117,6 +118,8 @@ try {
   const last = difference(await page.evaluate(() => window.flightsim.lastPicture()), harnessEnd);
   check(last.count === 0, `the last picture is the harness's at the replay's end (${last.count} pixels differ, first ${last.first})`);
   check(ended.playYourself && ended.focused === 'play-yourself', `Play it yourself is offered: ${JSON.stringify(ended)}`);
+  const endedViolations = await axeViolations(page);
+  check(endedViolations.length === 0, `axe finds nothing at the replay's end: ${endedViolations.join('; ')}`);
 
   // The watched replay as a GIF: each picture held as long as it was shown, in all as long as the
   // replay from its first picture (at its start) to its end, within 1/50 s.
@@ -152,6 +155,8 @@ try {
   // The long replay, dropped on the page: watched, offered as a file and not as a link; Esc ends it.
   await drop(page, 'long.replay', readFileSync(long));
   check(await until(async () => (await state(page)).watching, 5000), 'the dropped file is watched');
+  const watchingViolations = await axeViolations(page);
+  check(watchingViolations.length === 0, `axe finds nothing while a replay plays: ${watchingViolations.join('; ')}`);
   const offeredAs = await until(() => page.evaluate(() => {
     const note = document.getElementById('link-note');
     return !note.hidden && { note: note.textContent, link: !document.getElementById('copy-link').hidden,
