@@ -387,7 +387,9 @@
     saveReplayButton.hidden = !heldReplay;
     saveGifButton.hidden = !heldReplay || running;
     playYourselfButton.hidden = running ? !watching : endPage.hidden === false;
-    refreshLink();
+    // Not from inside the program's call to the page (a game's first screen after the title):
+    // the link's snapshot calls into the program, once it waits again.
+    queueMicrotask(refreshLink);
   }
   saveReplayButton.addEventListener('click', () => {
     const bytes = replayBytes();

@@ -68,6 +68,8 @@ try {
   await page.keyboard.press('a');
   check(await until(async () => (await scene()) === 'menu', 8000), 'a key leaves the title');
   check(await saveShown(), 'Save replay once the title has passed');
+  check(await until(() => page.evaluate(() => !document.getElementById('copy-link').hidden), 3000),
+    'Copy link too, as the replay is short');
   const label = await page.evaluate(() => {
     const button = document.getElementById('save-replay');
     return { text: button.textContent, group: button.closest('[role=group]')?.getAttribute('aria-label') };
