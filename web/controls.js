@@ -71,7 +71,7 @@ window.flightsimTouchControls = function (parts) {
 
   // The screen's mode from the game's scene: which buttons it needs.
   function modeOf(scene, typing) {
-    if (scene === 'title') return 'title';
+    if (scene === 'title' || scene === 'replay') return scene;  // a replay watched takes no controls
     if (typing) return scene === 'mission' ? 'question' : 'line';
     if (scene === 'menu' || scene === 'mission' || scene === 'help') return scene;
     return 'line';

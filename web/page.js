@@ -1,6 +1,7 @@
 // The page's side of the browser edition: the picture on the canvas, the keys, the gamepad and the
 // "Reduce flashing" switch handed to the game, the pause while the page is hidden or unfocused,
-// the status line, and the end page. The touch controls are web/controls.js, the live region for
+// the status line, the replays (every game is recorded; a replay saved as a file), and the end
+// page. The touch controls are web/controls.js, the live region for
 // screen readers web/announcer.js. The game itself runs in flightsim.wasm;
 // hosts/browser/browser_backend.cpp calls the methods of `page` below and repeats held keys.
 'use strict';
@@ -65,6 +66,7 @@
   let waitTimer = 0;
   let typing = false;     // the game is taking a typed line
   let shownAttributes = 0;
+  let lastShown = null;   // the attributes of the last picture a program showed before its end
   let picturesShown = 0;
   let running = false;
 
@@ -112,7 +114,7 @@
   const wakeSoon = () => Promise.resolve().then(wake);
 
   function send(code) {
-    if (!backend || !code) return;
+    if (!backend || !code || watching) return;
     Module._flightsim_key(backend, code[0], code[1]);
     wakeSoon();
   }
@@ -126,7 +128,7 @@
   };
   const fromKeyboard = (holder) => (holder.startsWith('key ') ? 1 : 0);
   function press(holder, code) {
-    if (!backend || !code) return;
+    if (!backend || !code || watching) return;
     Module._flightsim_press(backend, idOf(holder), fromKeyboard(holder), code[0], code[1]);
     wakeSoon();
   }
@@ -136,7 +138,7 @@
 
   // --- Pause while hidden or unfocused ---
   let focused = document.hasFocus();
-  const paused = () => document.hidden || !focused;
+  const paused = () => document.hidden || !focused || (watching && replayPaused);
   function pauseChanged() {
     showStatus();
     wakeSoon();
@@ -227,6 +229,16 @@
     const onControl = event.target instanceof HTMLElement && event.target.closest('button, summary, a, input, label');
     if (!running || onControl) return;
     const code = codeOfEvent(event);
+    if (watching) {
+      // A replay owns the game's keys: the page's own Esc ends it and p pauses it.
+      if (event.key === 'Escape') endProgram('escape');
+      else if (event.key === 'p' && !event.repeat) {
+        replayPaused = !replayPaused;
+        pauseChanged();
+      }
+      if (code) event.preventDefault();
+      return;
+    }
     if (!code) return;
     event.preventDefault();  // no scrolling by arrows and Space
     if (!event.repeat) press('key ' + event.code, code);  // the game makes its own repeats
@@ -259,9 +271,19 @@
     victory: 'Mission won: Enter goes on.',
     farewell: 'Farewell: Enter ends the game.',
   };
-  let scene = '';
+  let scene = '', screenText = '';
   function showStatus() {
     if (!running) return;
+    if (gifMaking) {
+      statusLine.textContent = 'Making the GIF: Esc stops it.';
+      return;
+    }
+    if (watching) {
+      statusLine.textContent = replayPaused ? 'Replay paused: p goes on, Esc ends it.'
+        : paused() ? 'Replay paused: ' + (touchScreen ? 'tap' : 'click') + ' the picture to go on.'
+        : 'Watching a replay: p pauses it, Esc ends it.';
+      return;
+    }
     if (paused()) {
       statusLine.textContent = 'Paused: ' + (touchScreen ? 'tap' : 'click') + ' the picture to go on.';
       return;
@@ -326,11 +348,66 @@
     padState.delete(event.gamepad.index);
   });
 
+  // --- Replays: every game played is recorded in the program's memory. The page asks for the
+  // replay so far (with an end as if the game stopped then) and is handed the whole replay at the
+  // game's end ---
+  const replaysGroup = $('replays'), saveReplayButton = $('save-replay'), replayNote = $('replay-note');
+  let recordedGame = 0;        // the recorded running game, for the program's snapshot; 0 when none
+  let handedReplay = null;     // the bytes the program handed over last
+  let offered = null;          // the replay the program is offered to watch: { bytes, name }
+  let watching = false;        // the running program watches a replay
+  let replayPaused = false;    // the viewer paused the replay (p)
+  let endAsked = null;         // why the page asked the running program to end: 'escape', 'another'
+  let replayEndWords = '';     // why a replay ended early, as the program said
+  let replayEndAt = 0;         // the replay's time at its end, in seconds
+  let gifMaking = null;        // the GIF being made of a replay, while it is
+  let heldReplay = null;       // the replay the page offers to save: { bytes } or { live: true }
+  let gameStartedAt = new Date();
+  function replayBytes() {
+    if (!heldReplay) return null;
+    if (!heldReplay.live) return heldReplay.bytes;
+    if (!recordedGame) return handedReplay;
+    Module._flightsim_replay_snapshot(recordedGame);
+    return handedReplay;
+  }
+  const twoDigits = (n) => String(n).padStart(2, '0');
+  const stamp = (d) => `${d.getFullYear()}${twoDigits(d.getMonth() + 1)}${twoDigits(d.getDate())}-` +
+                       `${twoDigits(d.getHours())}${twoDigits(d.getMinutes())}${twoDigits(d.getSeconds())}`;
+  function download(bytes, name) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+  function showReplayControls() {
+    saveReplayButton.hidden = !heldReplay;
+    saveGifButton.hidden = !heldReplay || running;
+    playYourselfButton.hidden = running ? !watching : endPage.hidden === false;
+    // Not from inside the program's call to the page (a game's first screen after the title):
+    // the link's snapshot calls into the program, once it waits again.
+    queueMicrotask(refreshLink);
+  }
+  saveReplayButton.addEventListener('click', () => {
+    const bytes = replayBytes();
+    if (!bytes) return;
+    const name = `flightsim-${stamp(gameStartedAt)}.replay`;
+    download(bytes, name);
+    replayNote.textContent = `Saved as ${name} (${bytes.length} bytes).`;
+  });
+  // Worked with a mouse or a finger, the page's buttons hand the keys back to the game at once.
+  replaysGroup.addEventListener('pointerup', () => setTimeout(() => { if (running) stage.focus(); }, 0));
+
   // --- What the game's backend calls ---
   const page = {
     attach(pointer) { backend = pointer; },
     detach() {
       controls.releaseAll();
+      // The last picture stays on the canvas; the page's tests read it there.
+      if (shownAttributes) lastShown = Module.HEAPU8.slice(shownAttributes, shownAttributes + WIDTH * HEIGHT);
       backend = 0;
       shownAttributes = 0;
     },
@@ -339,13 +416,34 @@
     // The game's scene, whether it takes a typed line, and the screen's text, when they change.
     screen(newScene, typingLine, text) {
       scene = newScene;
+      screenText = text;
+      // A game is there to save once the title has passed.
+      if (scene !== 'title' && !heldReplay && !watching) {
+        heldReplay = { live: true };
+        showReplayControls();
+      }
       typing = typingLine;
-      controls.show(scene, typing);
+      controls.show(watching ? 'replay' : scene, typing);
       showStatus();
       announcer.update(scene, typing, text);
     },
     // Whether the display should show the flashing gently: the switch as it stands.
     reduceFlashing() { return flashingSwitch.checked; },
+    // Whether the page asked the running program to end.
+    endAsked() { return endAsked !== null; },
+    offeredReplay: () => offered,
+    replayEnded(complete, why, now) {
+      replayEndWords = complete ? '' : why;
+      replayEndAt = now;
+    },
+    // A picture of a replay made into a GIF, at `now` seconds of it.
+    exported(attributes, colours, now) {
+      const memory = Module.HEAPU8;
+      if (gifMaking) gifMaking.add(memory.subarray(attributes, attributes + WIDTH * HEIGHT), memory.subarray(colours, colours + 16 * 4), now);
+    },
+    replayProblem: (message) => tellProblem(message),
+    recording(pointer) { recordedGame = pointer; },
+    replay(bytes) { handedReplay = bytes; },
     wait(ms, resume) {
       waiter = resume;
       // Whole milliseconds, never early: a timer cut short would come back for a sliver and
@@ -367,9 +465,15 @@
     },
   };
 
-  // --- A game, the end page, and again ---
+  // --- A game or a replay watched, the end page, and again ---
   const endPage = $('ended');
-  async function play() {
+  let programDone = Promise.resolve();  // settles once the running program has ended
+  // Runs a game, or watches `replay` ({ bytes, name }) when given.
+  function run(replay) {
+    programDone = runProgram(replay || null);
+    return programDone;
+  }
+  async function runProgram(replay) {
     endPage.hidden = true;
     $('game').hidden = false;
     try {
@@ -381,42 +485,363 @@
     renderer.clear();
     layout();
     running = true;
+    watching = !!replay;
+    replayPaused = false;
+    endAsked = null;
+    replayEndWords = '';
     scene = 'title';
+    screenText = '';
     typing = false;
-    controls.show(scene, typing);
+    heldReplay = replay ? { bytes: replay.bytes } : null;
+    handedReplay = null;
+    gameStartedAt = new Date();
+    replayNote.textContent = '';
+    showReplayControls();
+    $('side').insertBefore(replaysGroup, $('keys'));
+    controls.show(watching ? 'replay' : scene, typing);
     announcer.reset();
     startedWithReducedFlashing = flashingSwitch.checked;
     showFlashingPending();
     pauseChanged();
     stage.focus();
+    let status;
     try {
-      await Module.ccall('flightsim_play', 'number', ['number'], [startedWithReducedFlashing ? 1 : 0], { async: true });
+      status = watching
+        ? await Module.ccall('flightsim_watch', 'number', ['number'], [startedWithReducedFlashing ? 1 : 0], { async: true })
+        : await Module.ccall('flightsim_play', 'number', ['number'], [startedWithReducedFlashing ? 1 : 0], { async: true });
       statusLine.textContent = '';
     } catch (error) {
       statusLine.textContent = 'The game stopped with an error: ' + error;
       running = false;
+      watching = false;
       return;
     }
     running = false;
     showFlashingPending();
+    const wasWatching = watching;
+    watching = false;
+    if (endAsked === 'another') return;  // what comes next shows itself
+    if (wasWatching) {
+      // The last picture stays, with the end said and a fresh game offered.
+      statusLine.textContent = status === 2 ? 'Nothing was played.' : '(replay ended)' +
+        (endAsked === 'escape' ? ': stopped with Esc' : '') + (status === 1 ? ': ' + replayEndWords : '');
+      controls.show('replay', false);
+      showReplayControls();
+      playYourselfButton.focus();
+      return;
+    }
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     $('game').hidden = true;
+    // The whole game's replay, handed over at its end, is there to save from the end page.
+    heldReplay = handedReplay ? { bytes: handedReplay } : null;
+    showReplayControls();
+    endPage.insertBefore(replaysGroup, $('again').nextSibling);
     endPage.hidden = false;
     $('again').focus();
   }
-  $('again').addEventListener('click', play);
+  // Ends the running program, if any, and waits for its end.
+  async function endProgram(reason) {
+    if (!running) return;
+    endAsked = reason;
+    wake();
+    await programDone;
+  }
+  const play = () => run(null);
+
+  // --- Watching a replay: a file chosen or dropped on the page, or a link's ---
+  const LARGEST_REPLAY = 64 * 1024 * 1024;
+  const watchButton = $('watch-replay'), fileInput = $('replay-file');
+  let offering = Promise.resolve();
+  // The program checks the replay first: a bad one is told, and the running game goes on.
+  function offer(bytes, name) {
+    offering = offering.then(async () => {
+      offered = { bytes, name };
+      const fine = Module._flightsim_replay_check() === 0;
+      if (!fine) {
+        offered = null;
+        if (!running) nothingPlayed();
+        return;
+      }
+      await endProgram('another');
+      await run({ bytes, name });
+    });
+    return offering;
+  }
+  // A replay that does not play, with nothing else running: a fresh game is a button away.
+  function nothingPlayed() {
+    $('game').hidden = false;
+    endPage.hidden = true;
+    $('side').insertBefore(replaysGroup, $('keys'));
+    showReplayControls();
+    playYourselfButton.focus();
+  }
+  function tellProblem(message) {
+    replayNote.textContent = message;
+    if (!running) statusLine.textContent = 'Nothing was played.';
+  }
+  async function watchFile(file) {
+    if (!file) return;
+    if (file.size > LARGEST_REPLAY) {
+      tellProblem(`${file.name}: not a replay (${file.size} bytes, more than a replay can hold)`);
+      if (!running) nothingPlayed();
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      tellProblem(`${file.name}: could not be read (${error.message})`);
+      if (!running) nothingPlayed();
+      return;
+    }
+    await offer(bytes, file.name);
+  }
+  watchButton.addEventListener('click', () => fileInput.click());
+  fileInput.addEventListener('change', () => {
+    const [file] = fileInput.files;
+    fileInput.value = '';
+    watchFile(file);
+  });
+  const carriesFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files');
+  document.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    watchFile(event.dataTransfer.files[0]);
+  });
+  const playYourselfButton = $('play-yourself');
+  playYourselfButton.addEventListener('click', async () => {
+    // The link's replay is not played again at a reload.
+    if (location.hash) history.replaceState(null, '', location.pathname + location.search);
+    await endProgram('another');
+    play();
+  });
+
+  // --- A replay as a link: the page's address with the replay, compressed by the browser's own
+  // deflate, in base64url after #replay= ---
+  const LINK_MOST_BYTES = 16 * 1024;
+  const LINK_PREFIX = '#replay=';
+  const copyLinkButton = $('copy-link'), linkNote = $('link-note'), linkText = $('link-text');
+  const canLink = typeof CompressionStream === 'function' && typeof DecompressionStream === 'function';
+  let link = '';
+  function toBase64Url(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  function fromBase64Url(text) {
+    if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error('not base64url');
+    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/') + '='.repeat((4 - text.length % 4) % 4));
+    return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  }
+  async function deflated(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+  // The bytes inflated, at most a replay's largest size.
+  async function inflated(bytes) {
+    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > LARGEST_REPLAY) {
+        reader.cancel().catch(() => {});
+        throw new Error('more than a replay can hold');
+      }
+      parts.push(value);
+    }
+    const whole = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      whole.set(part, at);
+      at += part.length;
+    }
+    return whole;
+  }
+  // The link of the replay the page holds, shown as a button when it fits.
+  async function refreshLink() {
+    const bytes = replayBytes();
+    if (!bytes || !canLink) {
+      copyLinkButton.hidden = true;
+      linkNote.hidden = true;
+      return;
+    }
+    const packed = await deflated(bytes);
+    if (packed.length <= LINK_MOST_BYTES) {
+      link = location.href.split('#')[0] + LINK_PREFIX + toBase64Url(packed);
+      copyLinkButton.hidden = false;
+      linkNote.hidden = true;
+    } else {
+      link = '';
+      copyLinkButton.hidden = true;
+      linkNote.textContent = `Too long for a link (${Math.ceil(packed.length / 1024)} KB compressed; a link holds ` +
+                             `${LINK_MOST_BYTES / 1024} KB): save it as a file to share it.`;
+      linkNote.hidden = false;
+    }
+  }
+  // A recorded game's replay grows: its link is made again now and then.
+  setInterval(() => { if (running && heldReplay?.live) refreshLink(); }, 5000);
+  copyLinkButton.addEventListener('click', async () => {
+    await refreshLink();
+    if (!link) return;
+    try {
+      await navigator.clipboard.writeText(link);
+      linkText.hidden = true;
+      replayNote.textContent = 'The link is copied: whoever opens it watches this replay.';
+    } catch (error) {
+      // Copied by hand, then.
+      linkText.value = link;
+      linkText.hidden = false;
+      linkText.select();
+      replayNote.textContent = `The browser did not let the page copy the link (${error.message}): it is in the box, selected.`;
+    }
+  });
+  // The replay a link carries, or null for an address without one; throws a message naming the link.
+  async function replayOfLink() {
+    if (!location.hash.startsWith(LINK_PREFIX)) return null;
+    if (!canLink) throw new Error('the link: this browser cannot unpack a replay link');
+    let packed;
+    try {
+      packed = fromBase64Url(location.hash.slice(LINK_PREFIX.length));
+    } catch {
+      throw new Error('the link: damaged (its replay is not base64url)');
+    }
+    try {
+      return await inflated(packed);
+    } catch (error) {
+      throw new Error(`the link: damaged (its replay does not unpack: ${error.message})`);
+    }
+  }
+  async function watchLink() {
+    let bytes;
+    try {
+      bytes = await replayOfLink();
+    } catch (error) {
+      tellProblem(error.message);
+      if (!running) nothingPlayed();
+      return false;
+    }
+    if (!bytes) return false;
+    await offer(bytes, 'the link');
+    return true;
+  }
+  // --- A replay as a moving picture: played as fast as it goes, each picture put in a GIF (by
+  // gifenc, in web/vendor/) at 640 x 480, held as long as it was shown ---
+  const GIF_WIDTH = 640, GIF_HEIGHT = 480;
+  // GIF holds each picture a whole number of 1/100 s; browsers show less than 2/100 s as 1/10 s.
+  const GIF_SHORTEST_CS = 2;
+  const saveGifButton = $('save-gif');
+  // The pictures given to `add`, each held until the next one's moment (the last until `finish`'s):
+  // each picture's hundredths are counted from the first picture's moment, so rounding never adds
+  // up; a picture shorter than the shortest merges into the next.
+  function gifMaker(GIFEncoder) {
+    const gif = GIFEncoder();
+    let held = null, heldPalette = null, startAt = 0, writtenCs = 0, frames = 0, toldAt = 0;
+    function write(until, last) {
+      const delay = Math.round((until - startAt) * 100) - writtenCs;
+      if (delay < GIF_SHORTEST_CS && !last) return;
+      const shown = Math.max(delay, GIF_SHORTEST_CS);
+      gif.writeFrame(held, GIF_WIDTH, GIF_HEIGHT, { palette: heldPalette, delay: shown * 10 });
+      writtenCs += shown;
+      ++frames;
+    }
+    return {
+      add(attributes, colours, now) {
+        if (held) write(now, false);
+        else startAt = now;
+        // The window's 4:3: each of the 480 rows shows the game's row at its place among 350.
+        held = new Uint8Array(GIF_WIDTH * GIF_HEIGHT);
+        for (let y = 0; y < GIF_HEIGHT; ++y) {
+          const from = Math.floor(y * HEIGHT / GIF_HEIGHT) * WIDTH;
+          for (let x = 0; x < WIDTH; ++x) held[y * GIF_WIDTH + x] = attributes[from + x] & 15;
+        }
+        heldPalette = Array.from({ length: 16 }, (_, i) => [colours[4 * i], colours[4 * i + 1], colours[4 * i + 2]]);
+        if (now - toldAt >= 5) {
+          toldAt = now;
+          replayNote.textContent = `Making the GIF: ${Math.floor(now)} s of the replay so far…`;
+        }
+      },
+      finish(endAt) {
+        if (held) write(endAt, true);
+        gif.finish();
+        return { bytes: gif.bytes(), frames, centiseconds: writtenCs };
+      },
+    };
+  }
+  async function saveGif() {
+    const bytes = replayBytes();
+    if (!bytes || running) return;
+    const name = `flightsim-${stamp(gameStartedAt)}.gif`;
+    const statusBefore = statusLine.textContent;
+    saveGifButton.disabled = true;
+    replayNote.textContent = 'Making the GIF…';
+    let made = null;
+    programDone = (async () => {
+      try {
+        const { GIFEncoder } = await import('./gifenc.esm.js');
+        offered = { bytes, name: 'the replay' };
+        if (Module._flightsim_replay_check() !== 0) return;
+        gifMaking = gifMaker(GIFEncoder);
+        running = watching = true;
+        endAsked = null;
+        showStatus();
+        const status = await Module.ccall('flightsim_export', 'number', ['number'], [flashingSwitch.checked ? 1 : 0], { async: true });
+        if (endAsked === null && status !== 2) made = gifMaking.finish(replayEndAt);
+      } catch (error) {
+        replayNote.textContent = 'The GIF could not be made: ' + (error.message || error);
+      } finally {
+        running = watching = false;
+        gifMaking = null;
+        saveGifButton.disabled = false;
+        statusLine.textContent = statusBefore;
+      }
+    })();
+    await programDone;
+    if (!made) {
+      if (endAsked === 'escape') replayNote.textContent = 'The GIF was not made: stopped with Esc.';
+      return;
+    }
+    download(made.bytes, name);
+    replayNote.textContent = `Saved as ${name} (${made.frames} pictures, ${(made.centiseconds / 100).toFixed(2)} s, ${made.bytes.length} bytes).`;
+  }
+  saveGifButton.addEventListener('click', saveGif);
+
+  // A link opened in a page already open changes only the address's fragment.
+  window.addEventListener('hashchange', () => { if (location.hash.startsWith(LINK_PREFIX)) watchLink(); });
+  async function start() {
+    if (location.hash.startsWith(LINK_PREFIX)) {
+      await watchLink();
+      return;
+    }
+    play();
+  }
+
+  $('again').addEventListener('click', async () => {
+    await endProgram('another');  // a GIF being made
+    play();
+  });
 
   // For the page's tests: what the display shows, as the game's attributes (one hex digit each).
+  function hexOf(view) {
+    let text = '';
+    for (let i = 0; i < view.length; i += 4096) {
+      text += Array.from(view.subarray(i, i + 4096), (a) => (a & 15).toString(16)).join('');
+    }
+    return text;
+  }
   window.flightsim = {
     shownAttributes() {
-      if (!shownAttributes) return '';
-      const view = Module.HEAPU8.subarray(shownAttributes, shownAttributes + WIDTH * HEIGHT);
-      let text = '';
-      for (let i = 0; i < view.length; i += 4096) {
-        text += Array.from(view.subarray(i, i + 4096), (a) => (a & 15).toString(16)).join('');
-      }
-      return text;
+      return shownAttributes ? hexOf(Module.HEAPU8.subarray(shownAttributes, shownAttributes + WIDTH * HEIGHT)) : '';
     },
+    // The same of the picture on the canvas now, the running program's or the last one's.
+    lastPicture() { return shownAttributes ? window.flightsim.shownAttributes() : lastShown ? hexOf(lastShown) : ''; },
     picturesShown: () => picturesShown,
     // How the picture is drawn ('webgl' or '2d') and where ('worker' or 'page').
     renderer: () => renderer && renderer.kind,
@@ -434,6 +859,11 @@
     scene: () => scene,
     controlsMode: () => controls.mode(),
     announced: () => announcer.text(),
+    // The screen's text rows as the page was last told them.
+    screenText: () => screenText,
+    // The replay the page would save now, as bytes (null when it has none).
+    replayBytes: () => { const bytes = replayBytes(); return bytes && Array.from(bytes); },
+    watching: () => watching,
   };
 
   // A failed load: its sentence, and a button that tries that step again.
@@ -450,7 +880,7 @@
   }
   window.flightsimLoader.load({
     flightsimPage: page,
-    onRuntimeInitialized: play,
+    onRuntimeInitialized: start,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
   }, told);

@@ -18,12 +18,15 @@ EM_JS(double, flightsim_page_time_of_day, (), {
   return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) + d.getMilliseconds() / 1000;
 });
 EM_JS(int, flightsim_page_paused, (), { return Module["flightsimPage"].paused() ? 1 : 0; });
+EM_JS(int, flightsim_page_end_asked, (), { return Module["flightsimPage"].endAsked() ? 1 : 0; });
 EM_JS(void, flightsim_page_typing, (int typing), { Module["flightsimPage"].typing(!!typing); });
 EM_JS(void, flightsim_page_screen, (const char* scene, int typing, const char* text),
       { Module["flightsimPage"].screen(UTF8ToString(scene), !!typing, UTF8ToString(text)); });
 EM_JS(int, flightsim_page_reduce_flashing, (), { return Module["flightsimPage"].reduceFlashing() ? 1 : 0; });
 EM_JS(void, flightsim_page_present, (const void* attributes, const void* colours),
       { Module["flightsimPage"].present(attributes, colours); });
+EM_JS(void, flightsim_page_exported, (const void* attributes, const void* colours, double now),
+      { Module["flightsimPage"].exported(attributes, colours, now); });
 // Resumes after `ms` milliseconds, or earlier when the page hands over a key or comes back from a
 // pause; `ms` < 0 waits for one of those alone.
 EM_JS(void, flightsim_page_wait, (double ms),
@@ -170,22 +173,29 @@ double BrowserBackend::Wait(double seconds) {
   return lastYieldMs_;
 }
 
+void BrowserBackend::EndIfAsked() {
+  if (flightsim_page_end_asked()) throw platform::ProgramEnd{0};
+}
+
 void BrowserBackend::HoldWhilePaused() {
-  if (!flightsim_page_paused()) return;
+  if (exporting_ || !flightsim_page_paused()) return;
   // Keys let go while the page was away are never seen let go.
   keyboard_.FocusLost();
   heldKeys_.clear();
   controls_.StopAll();
   const double pausedAt = ReadClockMs();
   double resumedAt = pausedAt;
-  while (flightsim_page_paused()) resumedAt = Wait(-1.0);
+  // An end asked for is taken at the next poll.
+  while (flightsim_page_paused() && !flightsim_page_end_asked()) resumedAt = Wait(-1.0);
   pausedMs_ += resumedAt - pausedAt;
+  if (notes_) notes_->NoteFocusPause((resumedAt - pausedAt) / 1000.0);
 }
 
 void BrowserBackend::CatchUp(double modelledNow) {
+  if (exporting_) return;  // no pace to keep
   double ahead = modelledNow - RealElapsed();
   if (ahead < kSleepThreshold) return;
-  while (ahead > 0.0005) {
+  while (ahead > 0.0005 && !flightsim_page_end_asked()) {
     Wait(ahead);
     HoldWhilePaused();
     ahead = modelledNow - RealElapsedAt(lastClockMs_);
@@ -193,15 +203,26 @@ void BrowserBackend::CatchUp(double modelledNow) {
 }
 
 void BrowserBackend::OnPoll(platform::Platform& platform) {
+  EndIfAsked();
   CatchUp(platform.now());
   // The page's "Reduce flashing" switch acts at once; setting the same option again does nothing.
-  platform.SetDisplayOptions(platform::DisplayOptions{.reduceFlashing = flightsim_page_reduce_flashing() != 0});
+  // In a replay the switch turned on shows the flashing gently whatever was recorded; turned off,
+  // the recording's own changes hold.
+  const bool reduceFlashing = flightsim_page_reduce_flashing() != 0;
+  if (!watching_ || reduceFlashing)
+    platform.SetDisplayOptions(platform::DisplayOptions{.reduceFlashing = reduceFlashing});
   if (platform.typingLine() != typing_) {
     typing_ = platform.typingLine();
     flightsim_page_typing(typing_ ? 1 : 0);
   }
   HoldWhilePaused();
-  TellPage(platform);
+  if (!exporting_) TellPage(platform);
+  if (watching_) {
+    // The replay's player has given the keys and moved time; what is left is the page's turn.
+    if (ReadClockMs() - lastYieldMs_ >= kLongestRunMs) Wait(0.0);
+    EndIfAsked();
+    return;
+  }
   TakeKeys(platform);
   // Only a waiting loop's poll (one right after another poll) waits for a key; the title's one
   // poll a frame goes straight on, or its frames would stretch to the next clock tick.
@@ -225,6 +246,7 @@ void BrowserBackend::OnPoll(platform::Platform& platform) {
   } else if (ReadClockMs() - lastYieldMs_ >= kLongestRunMs) {
     Wait(0.0);
   }
+  EndIfAsked();
   platform.CatchUpTo(RealElapsed());
 }
 
@@ -248,7 +270,11 @@ void BrowserBackend::Show(const platform::ShownPicture& picture, double now) {
     const platform::Rgb c = platform::PaletteColour(picture.palette[i]);
     colours[i] = 0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | c.r;
   }
-  flightsim_page_present(shownAttributes_.data(), colours.data());
+  if (exporting_) {
+    flightsim_page_exported(shownAttributes_.data(), colours.data(), now);
+  } else {
+    flightsim_page_present(shownAttributes_.data(), colours.data());
+  }
 }
 
 }  // namespace hosts::browser

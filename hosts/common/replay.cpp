@@ -1,7 +1,8 @@
 #include "hosts/common/replay.hpp"
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -269,10 +270,11 @@ std::int64_t SaturatingTimes(std::int64_t a, std::uint64_t times) {
   return times > static_cast<std::uint64_t>(kMost / a) ? kMost : a * static_cast<std::int64_t>(times);
 }
 
+// Tenths of a second, rounded half up, without printf's float code (which would weigh on the
+// browser edition's download).
 std::string Seconds(std::int64_t ns) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(ns) * 1e-9);
-  return text;
+  const std::int64_t tenths = (std::max<std::int64_t>(0, ns) + 50'000'000) / 100'000'000;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
 }  // namespace
@@ -413,8 +415,12 @@ std::string Encoder::TakeBlock() {
 // --- Recorder ---
 
 namespace {
+// POSIX's clock: the standard library's throws std::system_error on failure, whose message code
+// (and printf's with it) would weigh on the browser edition's download.
 double RealSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 }  // namespace
 
@@ -424,7 +430,10 @@ Recorder::Recorder(platform::Backend& inner, Sink& sink, const Header& header)
       clock_(header.startTimeOfDayMs * 1'000'000),
       reduceFlashing_(header.reduceFlashing),
       lastFlushReal_(RealSeconds()) {
-  Write(Encoder::Beginning(header));
+  const std::string beginning = Encoder::Beginning(header);
+  Write(beginning);
+  // Kept for snapshots even before KeepBytes(), which comes after the constructor has written it.
+  written_ = beginning;
 }
 
 void Recorder::Write(std::string_view bytes) {

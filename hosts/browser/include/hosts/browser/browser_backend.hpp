@@ -12,6 +12,7 @@
 
 #include "hosts/common/held_controls.hpp"
 #include "hosts/common/poll_pace.hpp"
+#include "hosts/common/replay.hpp"
 #include "platform/platform.hpp"
 #include "platform/report.hpp"
 #include "platform/typematic.hpp"
@@ -41,6 +42,18 @@ class BrowserBackend : public platform::Backend {
   // What the page is told of the game (its scene, for the controls it shows and the live region).
   void SetReporter(platform::Reporter reporter) { reporter_ = std::move(reporter); }
 
+  // A recording of the game hears of the focus pauses.
+  void SetNotes(hosts::common::replay::Notes* notes) { notes_ = notes; }
+  // The game is a replay watched: a `Player` stands before this backend, gives the game the
+  // recorded keys and moves time as recorded; this backend shows the pictures at that pace and
+  // takes no keys of its own.
+  void WatchReplay() { watching_ = true; }
+  // The same, as fast as it goes, each picture handed to the page with its moment (for a moving
+  // picture) and none drawn.
+  void ExportPictures() { watching_ = exporting_ = true; }
+  // The time of day the game started at, in seconds after midnight.
+  double timeOfDayAtStart() const { return timeOfDayAtStart_; }
+
  private:
   // Seconds of play since the start: the page's monotonic time less the time spent paused.
   double RealElapsed();
@@ -55,8 +68,12 @@ class BrowserBackend : public platform::Backend {
   // Waits until the real clock is within a sliver of `modelledNow` (seconds of play), when it is
   // far enough behind to notice.
   void CatchUp(double modelledNow);
-  // While the page is hidden or has lost focus the game stands still.
+  // While the page is hidden or has lost focus (or, watching a replay, the viewer paused it) the
+  // game stands still.
   void HoldWhilePaused();
+  // The page asked the running program to end (another replay to watch, a fresh game, Escape in
+  // a replay): it ends here, by the program's end.
+  void EndIfAsked();
 
   // Tells the page the scene, whether a line is typed, and the screen's text, when they change.
   void TellPage(platform::Platform& platform);
@@ -68,6 +85,9 @@ class BrowserBackend : public platform::Backend {
   std::vector<std::pair<platform::Typematic::KeyId, std::string>> heldKeys_;
   hosts::common::HeldControls controls_;
   platform::Reporter reporter_;
+  hosts::common::replay::Notes* notes_ = nullptr;
+  bool watching_ = false;
+  bool exporting_ = false;
   double toldPageAtMs_ = -1e9;
   std::string toldScene_;
   std::string toldText_;
