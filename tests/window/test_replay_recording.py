@@ -1,0 +1,170 @@
+"""Replays recorded in a real window under Xvfb, driven by xdotool. A whole game (title, menu, a
+mission with turns and fire, the quit question, the farewell) with F12 presses along the way, played
+again in the harness, ends with the farewell's exit, and the harness's picture at each recorded F12,
+scaled by the window's own screenshot scaler, is that screenshot pixel for pixel. SIGTERM ends a
+recording in order (FILE, no FILE.part, and it plays to its end); after SIGKILL the .part file
+stays and plays to its cut, exit 1, naming the file. With record_replays = true a window game
+leaves its replay in the state folder's replays/."""
+import json
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from xwindow import Display, Game, check  # noqa: E402
+
+FLIGHTSIM = sys.argv[1]
+SCALER = os.environ["FLIGHTSIM_SCREENSHOT_SCALER"]
+work = tempfile.mkdtemp(prefix="flightsim-replay-recording-")
+checks = 0
+SHOT_NAME = re.compile(r"^flightsim-(\d{8}-\d{6})(?:-(\d+))?\.png$")
+KEPT_NAME = re.compile(r"^flightsim-\d{8}-\d{6}(-\d+)?\.replay$")
+
+
+def taken(name):
+    """(second, sequence) of a screenshot's name: the order they were taken in."""
+    m = SHOT_NAME.match(name)
+    return m.group(1), int(m.group(2) or 1)
+
+
+def replay_headless(path, commands):
+    """The harness's answers (parsed) to `commands` over the replay at `path`, its status and errors."""
+    proc = subprocess.run([FLIGHTSIM, "--headless", "--replay", path], input=commands, capture_output=True,
+                          text=True, timeout=600)
+    answers = [json.loads(line) for line in proc.stdout.splitlines() if line.strip()]
+    return answers, proc.returncode, proc.stderr
+
+
+def press_until_menu(game):
+    """Past the title: a key pressed during its hold or flash is read only when the flash is over,
+    up to about 4 s later, and the first key sent to a new window has been seen to go missing on
+    a loaded machine; a key at the menu only redraws it."""
+    time.sleep(1.0)
+    for _ in range(8):
+        game.keys("a")
+        time.sleep(0.8)
+
+
+def last_key(game, key):
+    """A key that ends the program: xdotool's key release then finds no window, as expected."""
+    subprocess.run(["xdotool", "key", "--window", str(game.window), key], env=game.display.env,
+                   capture_output=True)
+
+
+display = Display()
+try:
+    pictures = os.path.join(display.home, "pictures")
+
+    # --- A whole game recorded, played again in the harness ---
+    recorded = os.path.join(work, "game.replay")
+    game = Game(display, FLIGHTSIM, "--scale", "1", "--record", recorded)
+    press_until_menu(game)
+    game.keys("F12")
+    time.sleep(0.3)
+    game.keys("1")  # New Game
+    time.sleep(1.2)
+    game.keys("F12")
+    for key in ["Left", "Left", "space", "Up", "space", "Right", "Down", "space", "space"]:
+        game.keys(key)
+        time.sleep(0.3)
+    game.keys("F12")
+    time.sleep(0.3)
+    game.keys("x")  # the quit question
+    time.sleep(0.8)
+    game.keys("F12")
+    game.type("y")
+    game.keys("Return")
+    time.sleep(1.2)
+    game.keys("3")  # the farewell
+    time.sleep(1.0)
+    game.keys("F12")
+    time.sleep(0.3)
+    last_key(game, "Return")
+    status, _ = game.wait_exit(timeout=15)
+    errors = game.errors()
+    check(status == 0, f"the recorded game ends with status 0, got {status}: {errors}")
+    check(os.path.isfile(recorded) and not os.path.exists(recorded + ".part"),
+          f"the farewell puts the replay in place: {os.listdir(work)}")
+    shots = sorted((n for n in os.listdir(pictures) if SHOT_NAME.match(n)), key=taken)
+    check(len(shots) == 5, f"five screenshots taken, got {shots}")
+    checks += 3
+
+    frames = os.path.join(work, "frames")
+    # In short steps: the answer that tells the game's end does not list the screenshots its wait
+    # passed, and the last F12 comes shortly before the farewell's Enter.
+    steps = "wait +0.1\n" * 600
+    answers, status, errors = replay_headless(recorded, f"frames {frames}\n{steps}wait 100000\nend\n")
+    check(status == 0, f"the replay plays whole: status {status}: {errors}")
+    check(answers and answers[-1].get("exit") == 0,
+          f"the replay ends with the farewell's answer, got {answers[-1] if answers else None}")
+    recorded_shots = [s for answer in answers for s in answer.get("screenshots", [])]
+    check(len(recorded_shots) == len(shots), f"each F12 recorded: {recorded_shots} for {shots}")
+    checks += 3
+    for index, (shot, seen) in enumerate(zip(shots, recorded_shots)):
+        check(seen["frame"] > 0, f"F12 number {index + 1} after the frames began: {seen}")
+        picture = os.path.join(frames, f"{seen['frame']:06d}.png")
+        scaled = os.path.join(work, f"scaled-{index + 1}.png")
+        proc = subprocess.run([SCALER, picture, scaled], capture_output=True, text=True)
+        check(proc.returncode == 0, f"the scaler: {proc.stderr}")
+        compared = subprocess.run(["compare", "-metric", "AE", os.path.join(pictures, shot), scaled, "null:"],
+                                  capture_output=True, text=True)
+        differ = compared.stderr.split()[0] if compared.stderr else "?"
+        check(differ == "0", f"F12 number {index + 1} ({shot}) is the replay's frame {seen['frame']} scaled: "
+                             f"{differ} pixels differ (see {work})")
+        checks += 1
+    print(f"a window game of {len(recorded_shots)} screenshots replays picture for picture")
+
+    # --- Stopped by a signal: in order (SIGTERM), or killed (SIGKILL) in the middle of a mission ---
+    for sig, complete in [(signal.SIGTERM, True), (signal.SIGKILL, False)]:
+        path = os.path.join(work, f"{sig.name}.replay")
+        game = Game(display, FLIGHTSIM, "--scale", "1", "--record", path)
+        press_until_menu(game)
+        game.keys("1")
+        time.sleep(1.0)
+        for key in ["Left", "space", "Up", "space"]:
+            game.keys(key)
+            time.sleep(0.3)
+        # The recording reaches its file at least once a second.
+        time.sleep(1.5)
+        status, errors = game.end(sig)
+        played = path if complete else path + ".part"
+        left = path + ".part" if complete else path
+        check(status == (0 if complete else -signal.SIGKILL), f"{sig.name}: status {status}: {errors}")
+        check(os.path.isfile(played) and not os.path.exists(left), f"{sig.name}: {os.listdir(work)}")
+        answers, status, errors = replay_headless(played, "wait 100000\nend\n")
+        check(answers and answers[0].get("replayEnded") is True, f"{sig.name}: the replay plays to its end: {answers}")
+        if complete:
+            check(status == 0 and errors == "", f"{sig.name}: a whole replay, status {status}: {errors}")
+        else:
+            check(status == 1 and played in errors and "cut short" in errors,
+                  f"{sig.name}: the .part file plays to its cut, named: status {status}: {errors}")
+        checks += 3
+
+    # --- record_replays = true: the game kept in the state folder; --record wins over it ---
+    settings = os.path.join(display.config_home, "flightsim", "settings.ini")
+    os.makedirs(os.path.dirname(settings), exist_ok=True)
+    with open(settings, "w") as f:
+        f.write("record_replays = true\n")
+    replays = os.path.join(display.state_home, "flightsim", "replays")
+    for args in [["--record", os.path.join(work, "asked.replay")], []]:
+        game = Game(display, FLIGHTSIM, "--scale", "1", *args)
+        press_until_menu(game)
+        status, errors = game.end(signal.SIGTERM)
+        check(status == 0, f"record_replays {args}: status {status}: {errors}")
+        kept = sorted(n for n in os.listdir(replays) if KEPT_NAME.match(n)) if os.path.isdir(replays) else []
+        check(len(kept) == (0 if args else 1), f"record_replays {args}: kept {kept}")
+    check(os.path.isfile(os.path.join(work, "asked.replay")), "--record FILE wins over record_replays")
+    with open(os.path.join(replays, "written.txt")) as f:
+        listed = f.read()
+    check(listed.startswith(kept[0] + " "), f"the kept replay is listed as written: {listed!r}")
+    answers, status, errors = replay_headless(os.path.join(replays, kept[0]), "wait 100000\nend\n")
+    check(status == 0, f"the kept replay plays whole: status {status}: {errors}")
+    checks += 6
+finally:
+    display.stop()
+
+print(f"replay recording: {checks} passed, 0 failed")
