@@ -243,11 +243,6 @@ int main(int argc, char** argv) {
       }
       return Play(harness, display, &harness);
     }
-    // Without a display SDL would fall back to a driver that shows nothing, which looks like a hang.
-    if (const auto missing = hosts::window::MissingDisplay(environment)) {
-      std::cerr << "flightsim: " << *missing << '\n';
-      return 1;
-    }
     // A replay to watch is read before anything opens: a bad file is one message, and no window.
     std::optional<replay::Replay> watched;
     if (!options.replayFile.empty()) {
@@ -257,6 +252,11 @@ int main(int argc, char** argv) {
         return 2;
       }
       watched = std::move(std::get<replay::Replay>(loaded));
+    }
+    // Without a display SDL would fall back to a driver that shows nothing, which looks like a hang.
+    if (const auto missing = hosts::window::MissingDisplay(environment)) {
+      std::cerr << "flightsim: " << *missing << '\n';
+      return 1;
     }
     const std::string home = environment("HOME").value_or("");
     const WindowChoices choices = ReadSettings(settingsPath, home);

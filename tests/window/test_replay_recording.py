@@ -50,9 +50,12 @@ def press_until_menu(game):
 
 
 def last_key(game, key):
-    """A key that ends the program: xdotool's key release then finds no window, as expected."""
-    subprocess.run(["xdotool", "key", "--window", str(game.window), key], env=game.display.env,
-                   capture_output=True)
+    """A key that ends the program: xdotool's key release then finds no window, as expected. The
+    X server still holds the key down, and the next game's window would be given it when it takes
+    the focus: let go of it."""
+    subprocess.run(["xdotool", "key", "--window", str(game.window), key], env=game.display.env, capture_output=True)
+    game.wait_exit(timeout=10)
+    subprocess.run(["xdotool", "keyup", key], env=game.display.env, capture_output=True)
 
 
 display = Display()
