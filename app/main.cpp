@@ -299,6 +299,7 @@ int main(int argc, char** argv) {
     WindowRecording recording;
     if (!options.recordFile.empty()) {
       auto created = replay::FileSink::Create(options.recordFile);
+      // Mended: a recording never replaces a file; refused before the window opens.
       if (const auto* problem = std::get_if<std::string>(&created)) {
         std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(*problem) << '\n';
         return 2;
@@ -331,6 +332,7 @@ int main(int argc, char** argv) {
                                 RecordingHeader("window", startTimeOfDay, display.reduceFlashing));
       gameWindow.RecordInto(recorder, recorder.failure());
       status = ToldRecording(recorder, Play(recorder, display));
+      gameWindow.StopRecording();
       if (recording.keptIn && recorder.failure().empty() && recorder.finished()) {
         if (const std::string kept = hosts::window::KeepLastReplays(*recording.keptIn, recording.keptName);
             !kept.empty()) {

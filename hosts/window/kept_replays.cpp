@@ -118,6 +118,8 @@ std::variant<KeptRecording, std::string> StartKeptRecording(const std::filesyste
   return folder.string() + ": holds " + std::to_string(kMostInOneSecond) + " replays of this second already";
 }
 
+// Mended: the one place the program removes files it did not just make as temporaries; kept to
+// its own listed replays, so the setting cannot fill the disk nor take anything else.
 std::string KeepLastReplays(const std::filesystem::path& folder, const std::string& name, int keep) {
   const std::string listPath = (folder / kWrittenList).string();
   const hosts::common::SmallFile list = hosts::common::ReadSmallFile(listPath, kLargestWrittenList);

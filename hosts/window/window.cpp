@@ -466,6 +466,7 @@ void Window::TakeKeyDown(platform::Platform& platform, const SDL_KeyboardEvent& 
   PressKey(platform, keysym.sym, gameKey.value_or(""));
 }
 
+// Mended: watching a replay, the keyboard is the watcher's, not the game's.
 void Window::TakeWatcherKey(platform::Platform& platform, const SDL_KeyboardEvent& key) {
   const SDL_Keysym& keysym = key.keysym;
   if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
@@ -746,6 +747,11 @@ void Window::RecordInto(hosts::common::replay::Notes& notes, const std::string& 
   recordingFailure_ = &failure;
 }
 
+void Window::StopRecording() {
+  replayNotes_ = nullptr;
+  recordingFailure_ = nullptr;
+}
+
 void Window::ReplayEnded(platform::Platform& platform, bool complete, const std::string& why) {
   if (!complete) std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(why) << '\n';
   WaitAfterReplay(platform);
@@ -757,6 +763,7 @@ int Window::Finish(platform::Platform& platform, int status) {
   return status;
 }
 
+// Mended: at a replay's end the program waits for the watcher instead of ending with the game.
 void Window::WaitAfterReplay(platform::Platform& platform) {
   replayEnded_ = true;
   replayPaused_ = false;

@@ -1,8 +1,8 @@
 """Replays recorded in a real window under Xvfb, driven by xdotool. A whole game (title, menu, a
 mission with turns and fire, the quit question, the farewell) with F12 presses along the way, played
 again in the harness, ends with the farewell's exit, and the harness's picture at each recorded F12,
-scaled by the window's own screenshot scaler, is that screenshot pixel for pixel. SIGTERM ends a
-recording in order (FILE, no FILE.part, and it plays to its end); after SIGKILL the .part file
+scaled by the window's own screenshot scaler, is that screenshot pixel for pixel. Closing the window
+and SIGTERM end a recording in order (FILE, no FILE.part, and it plays whole); after SIGKILL the .part file
 stays and plays to its cut, exit 1, naming the file. With record_replays = true a window game
 leaves its replay in the state folder's replays/."""
 import json
@@ -121,9 +121,11 @@ try:
         checks += 1
     print(f"a window game of {len(recorded_shots)} screenshots replays picture for picture")
 
-    # --- Stopped by a signal: in order (SIGTERM), or killed (SIGKILL) in the middle of a mission ---
-    for sig, complete in [(signal.SIGTERM, True), (signal.SIGKILL, False)]:
-        path = os.path.join(work, f"{sig.name}.replay")
+    # --- Stopped from outside in the middle of a mission: in order (the window closed, SIGTERM), or
+    # killed (SIGKILL) ---
+    for way, sig, complete in [("close", None, True), ("SIGTERM", signal.SIGTERM, True),
+                               ("SIGKILL", signal.SIGKILL, False)]:
+        path = os.path.join(work, f"{way}.replay")
         game = Game(display, FLIGHTSIM, "--scale", "1", "--record", path)
         press_until_menu(game)
         game.keys("1")
@@ -133,18 +135,23 @@ try:
             time.sleep(0.3)
         # The recording reaches its file at least once a second.
         time.sleep(1.5)
-        status, errors = game.end(sig)
+        if sig:
+            status, errors = game.end(sig)
+        else:
+            game.close()
+            status, _ = game.wait_exit(timeout=10)
+            errors = game.errors()
         played = path if complete else path + ".part"
         left = path + ".part" if complete else path
-        check(status == (0 if complete else -signal.SIGKILL), f"{sig.name}: status {status}: {errors}")
-        check(os.path.isfile(played) and not os.path.exists(left), f"{sig.name}: {os.listdir(work)}")
+        check(status == (0 if complete else -signal.SIGKILL), f"{way}: status {status}: {errors}")
+        check(os.path.isfile(played) and not os.path.exists(left), f"{way}: {os.listdir(work)}")
         answers, status, errors = replay_headless(played, "wait 100000\nend\n")
-        check(answers and answers[0].get("replayEnded") is True, f"{sig.name}: the replay plays to its end: {answers}")
+        check(answers and answers[0].get("replayEnded") is True, f"{way}: the replay plays to its end: {answers}")
         if complete:
-            check(status == 0 and errors == "", f"{sig.name}: a whole replay, status {status}: {errors}")
+            check(status == 0 and errors == "", f"{way}: a whole replay, status {status}: {errors}")
         else:
             check(status == 1 and played in errors and "cut short" in errors,
-                  f"{sig.name}: the .part file plays to its cut, named: status {status}: {errors}")
+                  f"{way}: the .part file plays to its cut, named: status {status}: {errors}")
         checks += 3
 
     # --- record_replays = true: the game kept in the state folder; --record wins over it ---

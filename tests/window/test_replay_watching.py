@@ -2,7 +2,8 @@
 pictures while the watcher's keys do nothing to it (x, Space, the arrows); p pauses the replay and
 the title says so; at the end the last picture stays with "(replay ended)" in the title until
 Escape, exit 0, and F12 then takes that picture: the harness's last picture of the same replay,
-scaled as the window's screenshot scales, pixel for pixel. A cut replay plays to its cut and exits
+scaled as the window's screenshot scales, pixel for pixel. Esc or a close before the end ends it
+with status 0. A cut replay plays to its cut and exits
 1 naming the file; a foreign or damaged file exits 2 with its name, before any window opens."""
 import json
 import os
@@ -106,6 +107,18 @@ try:
     check(compared.stderr.split()[0] == "0",
           f"the picture that stays is the replay's last, the watcher's keys did nothing: {compared.stderr} (see {work})")
     checks += 2
+
+    # --- Ended before its end: Esc, or the window closed ---
+    for way in ["Escape", "close"]:
+        game = Game(display, FLIGHTSIM, "--scale", "1", "--replay", replay)
+        time.sleep(2.0)
+        if way == "close":
+            game.close()
+        else:
+            last_key(game, way)
+        status, _ = game.wait_exit(timeout=10)
+        check(status == 0, f"{way} in the middle of a replay ends it with status 0, got {status}: {game.errors()}")
+        checks += 1
 
     # --- Cut: plays to its cut, then says so, naming the file; Escape exits 1 ---
     cut = os.path.join(work, "cut.replay")

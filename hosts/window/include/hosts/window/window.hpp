@@ -75,6 +75,8 @@ class Window : public platform::Backend, public hosts::common::replay::Audience 
   // The game is being recorded: each F12 and each focus pause is noted, and the recording's first
   // failure to be written (`failure`, empty until then) is shown in the title once.
   void RecordInto(hosts::common::replay::Notes& notes, const std::string& failure);
+  // The recording is over (its recorder is gone): nothing more is noted.
+  void StopRecording();
   // Watching: the last picture stays with "(replay ended)" in the title until Escape or a close.
   [[noreturn]] void ReplayEnded(platform::Platform& platform, bool complete, const std::string& why) override;
 
