@@ -1,10 +1,11 @@
 """Replays recorded in a real window under Xvfb, driven by xdotool. A whole game (title, menu, a
 mission with turns and fire, the quit question, the farewell) with F12 presses along the way, played
 again in the harness, ends with the farewell's exit, and the harness's picture at each recorded F12,
-scaled by the window's own screenshot scaler, is that screenshot pixel for pixel. Closing the window
-and SIGTERM end a recording in order (FILE, no FILE.part, and it plays whole); after SIGKILL the .part file
-stays and plays to its cut, exit 1, naming the file. With record_replays = true a window game
-leaves its replay in the state folder's replays/."""
+scaled by the window's own screenshot scaler, is that screenshot pixel for pixel. Closing the
+window and SIGTERM end a recording in order (FILE, no FILE.part, and it plays whole); after SIGKILL
+the .part file stays and plays to its cut, exit 1, naming the file. A recording that cannot be
+written is told in the title as it happens and at the end, status 1. With record_replays = true a
+window game leaves its replay in the state folder's replays/, and --record FILE wins over it."""
 import json
 import os
 import re
@@ -153,6 +154,27 @@ try:
             check(status == 1 and played in errors and "cut short" in errors,
                   f"{way}: the .part file plays to its cut, named: status {status}: {errors}")
         checks += 3
+
+    # --- A recording that cannot be written whole (here the file-size limit stops it): the title
+    # says so as it happens, the end says so again, status 1, and what was written stays as .part ---
+    path = os.path.join(work, "limited.replay")
+    game = Game(display, "prlimit", "--fsize=1024", FLIGHTSIM, "--scale", "1", "--record", path)
+    press_until_menu(game)
+    game.keys("1")
+    title = ""
+    for _ in range(60):
+        game.keys("Left", "space", "Right", "space")
+        title = game.title()
+        if "Recording stopped" in title:
+            break
+        time.sleep(0.2)
+    check(f"Recording stopped: {path}.part: cannot be written (File too large)" in title,
+          f"the title tells the recording's failure: {title!r}")
+    status, errors = game.end(signal.SIGTERM)
+    check(status == 1 and errors.count("the replay is not saved whole") == 1 and f"{path}.part" in errors,
+          f"the failure is told at the end, status 1: {status}: {errors}")
+    check(os.path.isfile(path + ".part") and not os.path.exists(path), f"the cut recording stays as .part")
+    checks += 3
 
     # --- record_replays = true: the game kept in the state folder; --record wins over it ---
     settings = os.path.join(display.config_home, "flightsim", "settings.ini")

@@ -3,8 +3,8 @@ pictures while the watcher's keys do nothing to it (x, Space, the arrows); p pau
 the title says so; at the end the last picture stays with "(replay ended)" in the title until
 Escape, exit 0, and F12 then takes that picture: the harness's last picture of the same replay,
 scaled as the window's screenshot scales, pixel for pixel. Esc or a close before the end ends it
-with status 0. A cut replay plays to its cut and exits
-1 naming the file; a foreign or damaged file exits 2 with its name, before any window opens."""
+with status 0. A cut replay plays to its cut and exits 1 naming the file; a foreign or damaged file
+exits 2 with its name, before any window opens."""
 import json
 import os
 import re
