@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
     WindowRecording recording;
     if (!options.recordFile.empty()) {
       auto created = replay::FileSink::Create(options.recordFile);
-      // Mended: a recording never replaces a file; refused before the window opens.
+      // Refused before the window opens: a recording never replaces a file.
       if (const auto* problem = std::get_if<std::string>(&created)) {
         std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(*problem) << '\n';
         return 2;
@@ -321,7 +321,19 @@ int main(int argc, char** argv) {
       }
     }
     window.watching = watched.has_value();
-    hosts::window::Window gameWindow(window);
+    std::optional<hosts::window::Window> opened;
+    try {
+      opened.emplace(window);
+    } catch (const std::exception&) {
+      // No window, no game: the recording's `.part` file, still empty, is not left in the way.
+      if (recording.sink) {
+        const std::string part = replay::PartPath(recording.sink->path());
+        recording.sink.reset();
+        unlink(part.c_str());
+      }
+      throw;
+    }
+    hosts::window::Window& gameWindow = *opened;
     int status = 0;
     if (watched) {
       display.reduceFlashing = display.reduceFlashing || watched->header.reduceFlashing;

@@ -4,7 +4,8 @@ again in the harness, ends with the farewell's exit, and the harness's picture a
 scaled by the window's own screenshot scaler, is that screenshot pixel for pixel. Closing the
 window and SIGTERM end a recording in order (FILE, no FILE.part, and it plays whole); after SIGKILL
 the .part file stays and plays to its cut, exit 1, naming the file. A recording that cannot be
-written is told in the title as it happens and at the end, status 1. With record_replays = true a
+written is told in the title as it happens and at the end, status 1. A focus pause leaves its
+time out of the replay. With record_replays = true a
 window game leaves its replay in the state folder's replays/, and --record FILE wins over it."""
 import json
 import os
@@ -16,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from xwindow import Display, Game, check  # noqa: E402
+from xwindow import Display, Game, check, other_client_takes_focus  # noqa: E402
 
 FLIGHTSIM = sys.argv[1]
 SCALER = os.environ["FLIGHTSIM_SCREENSHOT_SCALER"]
@@ -155,6 +156,34 @@ try:
                   f"{way}: the .part file plays to its cut, named: status {status}: {errors}")
         checks += 3
 
+    # --- A focus pause in a mission: the game stood still, so its replay plays whole without the
+    # time away ---
+    path = os.path.join(work, "paused.replay")
+    game = Game(display, FLIGHTSIM, "--scale", "1", "--record", path)
+    shown = time.time()
+    press_until_menu(game)
+    game.keys("1")
+    time.sleep(1.0)
+    other = other_client_takes_focus(display)
+    time.sleep(0.5)
+    check(game.title().endswith("(paused)"), f"the title says (paused): {game.title()!r}")
+    time.sleep(2.5)
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(game.window)], env=display.env, check=True)
+    other.kill()
+    other.wait()
+    time.sleep(0.5)
+    game.keys("Left", "space")
+    time.sleep(0.5)
+    wall = time.time() - shown
+    status, errors = game.end(signal.SIGTERM)
+    check(status == 0, f"paused: status {status}: {errors}")
+    answers, status, errors = replay_headless(path, "wait 100000\nend\n")
+    check(status == 0 and answers and answers[0].get("replayEnded"), f"paused: the replay plays whole: {errors}")
+    # About 3 s away: the game's time (the replay's) is short of the window's by as much.
+    check(answers[0]["time"] < wall - 2.0, f"the time away is not the game's: {answers[0]['time']} s of play in "
+                                           f"{wall:.1f} s")
+    checks += 4
+
     # --- A recording that cannot be written whole (here the file-size limit stops it): the title
     # says so as it happens, the end says so again, status 1, and what was written stays as .part ---
     path = os.path.join(work, "limited.replay")
@@ -175,6 +204,14 @@ try:
           f"the failure is told at the end, status 1: {status}: {errors}")
     check(os.path.isfile(path + ".part") and not os.path.exists(path), f"the cut recording stays as .part")
     checks += 3
+
+    # --- A window that cannot open: no game, and no empty .part file left in the way of the next ---
+    path = os.path.join(work, "unopened.replay")
+    proc = subprocess.run([FLIGHTSIM, "--record", path], env=dict(display.env, DISPLAY=":12345"),
+                          capture_output=True, text=True, timeout=30)
+    check(proc.returncode == 1 and "cannot" in proc.stderr, f"no window: {proc.returncode}: {proc.stderr}")
+    check(not os.path.exists(path) and not os.path.exists(path + ".part"), f"nothing left: {os.listdir(work)}")
+    checks += 2
 
     # --- record_replays = true: the game kept in the state folder; --record wins over it ---
     settings = os.path.join(display.config_home, "flightsim", "settings.ini")
