@@ -1,12 +1,13 @@
 """Replays recorded in a real window under Xvfb, driven by xdotool. A whole game (title, menu, a
 mission with turns and fire, the quit question, the farewell) with F12 presses along the way, played
 again in the harness, ends with the farewell's exit, and the harness's picture at each recorded F12,
-scaled by the window's own screenshot scaler, is that screenshot pixel for pixel. Closing the
-window and SIGTERM end a recording in order (FILE, no FILE.part, and it plays whole); after SIGKILL
-the .part file stays and plays to its cut, exit 1, naming the file. A recording that cannot be
-written is told in the title as it happens and at the end, status 1. A focus pause leaves its
-time out of the replay. With record_replays = true a
-window game leaves its replay in the state folder's replays/, and --record FILE wins over it."""
+scaled by the window's own screenshot scaler, is that screenshot pixel for pixel; watched in the
+window it plays to the farewell, whose picture stays, as recorded. Closing the window and SIGTERM
+end a recording in order (FILE, no FILE.part, and it plays whole); after SIGKILL the .part file
+stays and plays to its cut, exit 1, naming the file. A recording that cannot be written is told in
+the title as it happens and at the end, status 1. A focus pause leaves its time out of the replay.
+A window that cannot open leaves no .part behind. With record_replays = true a window game leaves
+its replay in the state folder's replays/, and --record FILE wins over it."""
 import json
 import os
 import re
@@ -122,6 +123,25 @@ try:
                              f"{differ} pixels differ (see {work})")
         checks += 1
     print(f"a window game of {len(recorded_shots)} screenshots replays picture for picture")
+
+    # Watched in the window, it plays to the farewell, whose picture then stays: F12 takes what the
+    # recording's last F12 took there.
+    game = Game(display, FLIGHTSIM, "--scale", "1", "--replay", recorded)
+    deadline = time.time() + 60
+    while "(replay ended)" not in game.title() and time.time() < deadline:
+        time.sleep(0.2)
+    check("(replay ended)" in game.title(), f"watched, the replay ends at the farewell: {game.title()!r}")
+    game.keys("F12")
+    time.sleep(0.5)
+    last_key(game, "Escape")
+    status, _ = game.wait_exit(timeout=10)
+    check(status == 0, f"Escape after the farewell's replay: status {status}: {game.errors()}")
+    watched = sorted((n for n in os.listdir(pictures) if SHOT_NAME.match(n)), key=taken)[-1]
+    compared = subprocess.run(["compare", "-metric", "AE", os.path.join(pictures, shots[-1]),
+                               os.path.join(pictures, watched), "null:"], capture_output=True, text=True)
+    check(watched not in shots and compared.stderr.split()[0] == "0",
+          f"the watched farewell is the recorded one: {compared.stderr}")
+    checks += 3
 
     # --- Stopped from outside in the middle of a mission: in order (the window closed, SIGTERM), or
     # killed (SIGKILL) ---
