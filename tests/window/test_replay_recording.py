@@ -42,14 +42,34 @@ def replay_headless(path, commands):
     return answers, proc.returncode, proc.stderr
 
 
+def harness_menu():
+    """The menu as the harness shows it, scaled as a 640 x 480 window shows it."""
+    shot, scaled = os.path.join(work, "harness-menu.png"), os.path.join(work, "harness-menu-640x480.png")
+    proc = subprocess.run([FLIGHTSIM, "--headless"], input=f"wait 1\nkey a\nwait +1\nscreenshot {shot}\nend\n",
+                          capture_output=True, text=True, timeout=120)
+    check(proc.returncode == 0, f"the harness's menu: {proc.stderr}")
+    subprocess.run(["convert", shot, "-filter", "point", "-resize", "640x700!", "-filter", "triangle", "-resize",
+                    "640x480!", scaled], check=True)
+    return scaled
+
+
 def press_until_menu(game):
     """Past the title: a key pressed during its hold or flash is read only when the flash is over,
-    up to about 4 s later, and the first key sent to a new window has been seen to go missing on
-    a loaded machine; a key at the menu only redraws it."""
+    up to about 4 s later (longer on a loaded machine), and the first key sent to a new window has
+    been seen to go missing; a key at the menu only redraws it. So the key is pressed again until
+    the window shows the menu."""
     time.sleep(1.0)
-    for _ in range(8):
+    seen = os.path.join(work, "seen.png")
+    for _ in range(15):
         game.keys("a")
         time.sleep(0.8)
+        game.screenshot(seen)
+        # Pixels whose colour differs by more than a quarter: none for the same screen, thousands for another.
+        compared = subprocess.run(["compare", "-metric", "AE", "-fuzz", "25%", seen, MENU, "null:"],
+                                  capture_output=True, text=True)
+        if float(compared.stderr.split()[0]) <= 300:
+            return
+    check(False, "the menu came after the title")
 
 
 def last_key(game, key):
@@ -61,6 +81,7 @@ def last_key(game, key):
     subprocess.run(["xdotool", "keyup", key], env=game.display.env, capture_output=True)
 
 
+MENU = harness_menu()
 display = Display()
 try:
     pictures = os.path.join(display.home, "pictures")
