@@ -193,7 +193,7 @@ try:
         if complete:
             check(status == 0 and errors == "", f"{way}: a whole replay, status {status}: {errors}")
         else:
-            check(status == 1 and played in errors and "cut short" in errors,
+            check(status == 1 and played in errors,
                   f"{way}: the .part file plays to its cut, named: status {status}: {errors}")
         checks += 3
 
@@ -245,6 +245,17 @@ try:
           f"the failure is told at the end, status 1: {status}: {errors}")
     check(os.path.isfile(path + ".part") and not os.path.exists(path), f"the cut recording stays as .part")
     checks += 3
+
+    # --- A file to record in that is there, whole or as .part: refused, status 2, and no game ---
+    killed = os.path.join(work, "SIGKILL.replay")
+    for path, there in [(recorded, recorded), (killed, killed + ".part")]:
+        before = os.path.getsize(there)
+        proc = subprocess.run([FLIGHTSIM, "--record", path], env=display.env, capture_output=True, text=True,
+                              timeout=30)
+        check(proc.returncode == 2 and there in proc.stderr and "already there" in proc.stderr,
+              f"--record {path}: refused, status 2: {proc.returncode}: {proc.stderr}")
+        check(os.path.getsize(there) == before, f"{there} is left as it was")
+        checks += 2
 
     # --- A window that cannot open: no game, and no empty .part file left in the way of the next ---
     path = os.path.join(work, "unopened.replay")

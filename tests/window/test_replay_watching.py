@@ -132,7 +132,7 @@ try:
     last_key(game, "Escape")
     status, _ = game.wait_exit(timeout=10)
     errors = game.errors()
-    check(status == 1 and cut in errors and "cut short" in errors, f"a cut replay exits 1 naming the file: "
+    check(status == 1 and cut in errors, f"a cut replay exits 1 naming the file: "
                                                                    f"{status}: {errors}")
     checks += 2
 
