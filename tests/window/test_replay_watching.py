@@ -105,7 +105,8 @@ try:
     compared = subprocess.run(["compare", "-metric", "AE", os.path.join(pictures, shots[0]), scaled, "null:"],
                               capture_output=True, text=True)
     check(compared.stderr.split()[0] == "0",
-          f"the picture that stays is the replay's last, the watcher's keys did nothing: {compared.stderr} (see {work})")
+          f"the picture that stays is the replay's last, the watcher's keys did nothing: {compared.stderr} "
+          f"(see {work})")
     checks += 2
 
     # --- Ended before its end: Esc, or the window closed ---
