@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -30,6 +32,7 @@
 #include "hosts/window/display_check.hpp"
 #include "hosts/window/gif_writer.hpp"
 #include "hosts/window/input_names.hpp"
+#include "hosts/window/kept_replays.hpp"
 #include "hosts/window/renderer_choice.hpp"
 #include "hosts/window/settings.hpp"
 #include "hosts/window/window.hpp"
@@ -186,6 +189,20 @@ WindowChoices ReadSettings(const std::optional<std::filesystem::path>& path, con
   return choices;
 }
 
+// The recording a window game goes into, when it is recorded: `--record FILE`, or one kept in
+// the replays folder (`record_replays`), whose name the folder's list takes once it is in place.
+struct WindowRecording {
+  std::unique_ptr<replay::FileSink> sink;
+  std::optional<std::filesystem::path> keptIn;
+  std::string keptName;
+};
+
+// Seconds since local midnight of `now`, and `now` in local time.
+double LocalTimeOfDay(std::time_t now, std::tm& local) {
+  localtime_r(&now, &local);
+  return (local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +285,16 @@ int main(int argc, char** argv) {
       return Play(harness, display, &harness);
     }
     if (!options.exportFile.empty()) return ExportReplay(options, display);
+    // A replay to watch is read before anything opens: a bad file is one message, and no window.
+    std::optional<replay::Replay> watched;
+    if (!options.replayFile.empty()) {
+      auto loaded = replay::Load(options.replayFile);
+      if (const auto* problem = std::get_if<std::string>(&loaded)) {
+        std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(*problem) << '\n';
+        return 2;
+      }
+      watched = std::move(std::get<replay::Replay>(loaded));
+    }
     // Without a display SDL would fall back to a driver that shows nothing, which looks like a hang.
     if (const auto missing = hosts::window::MissingDisplay(environment)) {
       std::cerr << "flightsim: " << *missing << '\n';
@@ -309,8 +336,66 @@ int main(int argc, char** argv) {
         std::cerr << "flightsim: warning: " << hosts::common::EscapedForTerminal(*loaded.problem) << '\n';
       window.remembered = loaded.state;
     }
-    hosts::window::Window gameWindow(window);
-    int status = Play(gameWindow, display);
+    std::tm startedLocal{};
+    const double startTimeOfDay = LocalTimeOfDay(std::time(nullptr), startedLocal);
+    WindowRecording recording;
+    if (!options.recordFile.empty()) {
+      auto created = replay::FileSink::Create(options.recordFile);
+      // Refused before the window opens: a recording never replaces a file.
+      if (const auto* problem = std::get_if<std::string>(&created)) {
+        std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(*problem) << '\n';
+        return 2;
+      }
+      recording.sink = std::move(std::get<std::unique_ptr<replay::FileSink>>(created));
+    } else if (settings.recordReplays && !watched) {
+      // Not being kept is no reason not to play: told, and the game goes on unrecorded.
+      const auto folder = hosts::window::KeptReplaysFolder(environment);
+      auto started = folder ? hosts::window::StartKeptRecording(*folder, startedLocal)
+                            : std::variant<hosts::window::KeptRecording, std::string>(
+                                  "no home folder (neither XDG_STATE_HOME nor HOME names an absolute folder)");
+      if (auto* kept = std::get_if<hosts::window::KeptRecording>(&started)) {
+        recording.sink = std::move(kept->sink);
+        recording.keptIn = folder;
+        recording.keptName = kept->name;
+      } else {
+        std::cerr << "flightsim: warning: the game is not recorded: "
+                  << hosts::common::EscapedForTerminal(std::get<std::string>(started)) << '\n';
+      }
+    }
+    window.watching = watched.has_value();
+    std::optional<hosts::window::Window> opened;
+    try {
+      opened.emplace(window);
+    } catch (const std::exception&) {
+      // No window, no game: the recording's `.part` file, still empty, is not left in the way.
+      if (recording.sink) {
+        const std::string part = replay::PartPath(recording.sink->path());
+        recording.sink.reset();
+        unlink(part.c_str());
+      }
+      throw;
+    }
+    hosts::window::Window& gameWindow = *opened;
+    int status = 0;
+    if (watched) {
+      display.reduceFlashing = display.reduceFlashing || watched->header.reduceFlashing;
+      replay::Player player(gameWindow, *watched, gameWindow);
+      status = Play(player, display);
+    } else if (recording.sink) {
+      replay::Recorder recorder(gameWindow, *recording.sink,
+                                RecordingHeader("window", startTimeOfDay, display.reduceFlashing));
+      gameWindow.RecordInto(recorder, recorder.failure());
+      status = ToldRecording(recorder, Play(recorder, display));
+      gameWindow.StopRecording();
+      if (recording.keptIn && recorder.failure().empty() && recorder.finished()) {
+        if (const std::string kept = hosts::window::KeepLastReplays(*recording.keptIn, recording.keptName);
+            !kept.empty()) {
+          std::cerr << "flightsim: warning: the replays kept: " << hosts::common::EscapedForTerminal(kept) << '\n';
+        }
+      }
+    } else {
+      status = Play(gameWindow, display);
+    }
     // Mended: what the player asked to keep and did not get (a screenshot, the window's size and
     // place) ends the program with status 1, not only with a line on the error stream.
     if (gameWindow.ScreenshotFailed() && status == 0) status = 1;

@@ -116,6 +116,11 @@ const SettingRule kSettingRules[] = {
      [](const Settings& settings) {
        return std::string(settings.look == LookSetting::kSharp ? "sharp" : "scanlines");
      }},
+    {"record_replays",
+     [](std::string_view value, Settings& settings) {
+       return ReadBool("record_replays", value, settings.recordReplays);
+     },
+     [](const Settings& settings) { return std::string(settings.recordReplays ? "true" : "false"); }},
 };
 
 const SettingRule* FindRule(std::string_view name) {

@@ -401,6 +401,7 @@ void Window::ReleaseKey(platform::Typematic::KeyId id) {
 }
 
 void Window::PushDueRepeats(platform::Platform& platform) {
+  if (options_.watching) return;
   for (const hosts::common::HeldControls::Repeat& repeat : heldControls_.Due(RealNanoseconds()))
     platform.keys().Push(repeat.gameKey);
   for (const platform::Typematic::Repeat& repeat : typematic_.Due(RealNanoseconds())) {
@@ -420,6 +421,10 @@ void Window::TakeKeyDown(platform::Platform& platform, const SDL_KeyboardEvent& 
   }
   dropNextText_ = false;
   printableDown_.reset();
+  if (options_.watching) {
+    TakeWatcherKey(platform, key);
+    return;
+  }
   if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
     ToggleFullscreen();
     return;
@@ -461,7 +466,25 @@ void Window::TakeKeyDown(platform::Platform& platform, const SDL_KeyboardEvent& 
   PressKey(platform, keysym.sym, gameKey.value_or(""));
 }
 
+// Mended: watching a replay, the keyboard is the watcher's, not the game's.
+void Window::TakeWatcherKey(platform::Platform& platform, const SDL_KeyboardEvent& key) {
+  const SDL_Keysym& keysym = key.keysym;
+  if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+    ToggleFullscreen();
+  } else if (keysym.sym == SDLK_F12) {
+    TakeScreenshot();
+  } else if (keysym.sym == SDLK_ESCAPE) {
+    escapeAsked_ = true;
+    platform.RequestStop();
+  } else if (keysym.sym == SDLK_p && !replayEnded_) {
+    replayPaused_ = !replayPaused_;
+    SetTitle();
+  }
+}
+
 void Window::TakeText(platform::Platform& platform, const char* text) {
+  // Watching: what the watcher types is not the game's.
+  if (options_.watching) return;
   if (dropNextText_) {
     dropNextText_ = false;
     return;
@@ -598,22 +621,33 @@ void Window::NoteNormalBounds() {
   sdl_->normalBounds = WindowedBounds();
 }
 
-bool Window::Paused() const { return options_.pauseWhenUnfocused && (!focused_ || minimised_); }
+bool Window::Paused() const {
+  // At a replay's end nothing moves any more: there is nothing to pause.
+  if (replayEnded_) return false;
+  return replayPaused_ || (options_.pauseWhenUnfocused && (!focused_ || minimised_));
+}
 
 void Window::WaitWhilePaused(platform::Platform& platform) {
   if (!Paused() || closeAsked_ || hosts::common::StopSignalled()) return;
   const auto pausedAt = std::chrono::steady_clock::now();
   SetTitle();
   // Each wait ends on an event, or after a slice so a signal is seen at once.
-  while (Paused() && !closeAsked_ && !hosts::common::StopSignalled()) TakeEvents(platform, 1.0);
+  while (Paused() && !closeAsked_ && !escapeAsked_ && !hosts::common::StopSignalled()) TakeEvents(platform, 1.0);
   const auto away = std::chrono::steady_clock::now() - pausedAt;
   // The game goes on where it stood: the time away is not its time.
   start_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(away);
   pausedSeconds_ += std::chrono::duration<double>(away).count();
+  // The replay of this game stands still there too, for as long.
+  if (replayNotes_) replayNotes_->NoteFocusPause(std::chrono::duration<double>(away).count());
   SetTitle();
 }
 
 void Window::SetTitle() {
+  if (recordingFailure_ && !recordingFailureShown_ && !recordingFailure_->empty()) {
+    // Told once, as it happens; the end of the program tells it again.
+    recordingFailureShown_ = true;
+    ShowTitleNote("Recording stopped: " + *recordingFailure_);
+  }
   std::string title = kTitle;
   if (!sdl_->titleNote.empty()) {
     if (std::chrono::steady_clock::now() < sdl_->titleNoteUntil) {
@@ -623,6 +657,7 @@ void Window::SetTitle() {
     }
   }
   if (Paused()) title += " (paused)";
+  if (replayEnded_) title += " (replay ended)";
   if (title != sdl_->shownTitle) {
     SDL_SetWindowTitle(sdl_->window, title.c_str());
     sdl_->shownTitle = title;
@@ -642,6 +677,8 @@ void Window::UpdatePointer() {
 void Window::OnPoll(platform::Platform& platform) {
   TakeEvents(platform, 0.0);
   WaitWhilePaused(platform);
+  // Watching: the replay moves the time, as recorded, and OnTimeAdvanced sleeps it off.
+  if (options_.watching) return;
   // Only a poll that follows a poll waits: one that follows drawing is part of a frame's work.
   const bool maySleep = pollPace_.PollMaySleep();
   // A game that has not read the clock since its last poll waits for a key alone (the menu, the
@@ -673,7 +710,7 @@ void Window::OnTimeAdvanced(platform::Platform& platform) {
     TakeEvents(platform, ahead);
     WaitWhilePaused(platform);
     if (hosts::common::StopSignalled()) platform.RequestStop();
-    if (closeAsked_ || hosts::common::StopSignalled()) return;
+    if (closeAsked_ || escapeAsked_ || hosts::common::StopSignalled()) return;
     ahead = platform.now() - RealElapsed();
   }
 }
@@ -689,6 +726,7 @@ void Window::Show(const platform::ShownPicture& picture, double) {
 }
 
 void Window::TakePadKeys(platform::Platform& platform, const std::vector<hosts::common::PadKeyEvent>& events) {
+  if (options_.watching) return;
   for (const hosts::common::PadKeyEvent& key : events) {
     // Mended: every held control of the gamepad acts, in turns, where the keyboard's rule let
     // only the last one pressed repeat. A press stops the keyboard's repeat, so the game never
@@ -704,7 +742,45 @@ void Window::TakePadKeys(platform::Platform& platform, const std::vector<hosts::
   }
 }
 
+void Window::RecordInto(hosts::common::replay::Notes& notes, const std::string& failure) {
+  replayNotes_ = &notes;
+  recordingFailure_ = &failure;
+}
+
+void Window::StopRecording() {
+  replayNotes_ = nullptr;
+  recordingFailure_ = nullptr;
+}
+
+void Window::ReplayEnded(platform::Platform& platform, bool complete, const std::string& why) {
+  if (!complete) std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(why) << '\n';
+  WaitAfterReplay(platform);
+  throw platform::ProgramEnd{complete ? 0 : 1};
+}
+
+int Window::Finish(platform::Platform& platform, int status) {
+  if (options_.watching && platform.endedByGame() && !replayEnded_) WaitAfterReplay(platform);
+  return status;
+}
+
+// Mended: at a replay's end the program waits for the watcher instead of ending with the game.
+void Window::WaitAfterReplay(platform::Platform& platform) {
+  replayEnded_ = true;
+  replayPaused_ = false;
+  SetTitle();
+  // The last picture stays (redrawn when the window asks) until the watcher is done with it.
+  while (!escapeAsked_ && !closeAsked_ && !hosts::common::StopSignalled()) TakeEvents(platform, 1.0);
+}
+
+void Window::ShowTitleNote(const std::string& note) {
+  sdl_->titleNote = note;
+  constexpr auto kNoteShown = std::chrono::seconds(2);
+  sdl_->titleNoteUntil = std::chrono::steady_clock::now() + kNoteShown;
+}
+
 void Window::TakeScreenshot() {
+  // Noted at the key's moment: the replay knows which picture this is.
+  if (replayNotes_) replayNotes_->NoteScreenshot();
   // The picture as the standard window shows it: 4:3 at twice 640 x 480, or with square pixels
   // twice 640 x 350.
   const int width = 2 * 640;
@@ -722,9 +798,7 @@ void Window::TakeScreenshot() {
     }
     result = SaveScreenshot(pixels.data(), width, height);
   }
-  sdl_->titleNote = (result.saved ? "Screenshot saved: " : "Screenshot failed: ") + result.text;
-  constexpr auto kNoteShown = std::chrono::seconds(2);
-  sdl_->titleNoteUntil = std::chrono::steady_clock::now() + kNoteShown;
+  ShowTitleNote((result.saved ? "Screenshot saved: " : "Screenshot failed: ") + result.text);
   // Paths come from the environment and the desktop's files: echoed escaped.
   if (!result.warning.empty())
     std::cerr << "flightsim: warning: " << hosts::common::EscapedForTerminal(result.warning) << '\n';

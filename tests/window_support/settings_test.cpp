@@ -30,6 +30,7 @@ TEST(Settings, EmptyFileGivesTheDefaults) {
   EXPECT_DOUBLE_EQ(loaded.settings.repeatRate, 10.9);
   EXPECT_FALSE(loaded.settings.reduceFlashing);
   EXPECT_EQ(loaded.settings.look, LookSetting::kSharp);
+  EXPECT_FALSE(loaded.settings.recordReplays);
 }
 
 TEST(Settings, ReadsEverySettingWithCommentsAndBlanks) {
@@ -42,7 +43,8 @@ TEST(Settings, ReadsEverySettingWithCommentsAndBlanks) {
       "repeat_delay = 0.25\n"
       "repeat_rate = 30\n"
       "reduce_flashing = TRUE\n"
-      "look = scanlines\n",
+      "look = scanlines\n"
+      "record_replays = yes\n",
       "settings.ini");
   EXPECT_THAT(loaded.warnings, IsEmpty());
   EXPECT_EQ(loaded.settings.renderer, RendererSetting::kSoftware);
@@ -51,6 +53,7 @@ TEST(Settings, ReadsEverySettingWithCommentsAndBlanks) {
   EXPECT_DOUBLE_EQ(loaded.settings.repeatRate, 30.0);
   EXPECT_TRUE(loaded.settings.reduceFlashing);
   EXPECT_EQ(loaded.settings.look, LookSetting::kScanlines);
+  EXPECT_TRUE(loaded.settings.recordReplays);
 }
 
 // Each bad line: one warning naming the file and the line, and the default standing for the key.
@@ -98,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"rendrer = software", "unknown setting 'rendrer'; ignored"},
         BadLine{"= software", "a setting without a name; ignored"},
         BadLine{"[keys", "a section heading without its ']'; ignored"},
-        BadLine{"look = blurry", "look = 'blurry' is not sharp or scanlines; using the default look = sharp"}));
+        BadLine{"look = blurry", "look = 'blurry' is not sharp or scanlines; using the default look = sharp"},
+        BadLine{"record_replays = always",
+                "record_replays = 'always' is not true or false; using the default record_replays = false"}));
 
 TEST(Settings, OutOfRangeRateWarnsWithItsUnit) {
   const LoadedSettings loaded = ParseSettings("repeat_rate = 45\n", "s.ini");
@@ -307,7 +312,7 @@ TEST(SettingsExample, ReadsCleanAsShippedAndWithEveryLineTurnedOn) {
     }
     turnedOn += line + '\n';
   }
-  EXPECT_EQ(settingsShown, 6);
+  EXPECT_EQ(settingsShown, 7);
   const LoadedSettings loaded = ParseSettings(turnedOn, "settings.example.ini");
   EXPECT_THAT(loaded.warnings, IsEmpty());
   const Settings defaults;
@@ -317,6 +322,7 @@ TEST(SettingsExample, ReadsCleanAsShippedAndWithEveryLineTurnedOn) {
   EXPECT_DOUBLE_EQ(loaded.settings.repeatRate, defaults.repeatRate);
   EXPECT_EQ(loaded.settings.reduceFlashing, defaults.reduceFlashing);
   EXPECT_EQ(loaded.settings.look, defaults.look);
+  EXPECT_EQ(loaded.settings.recordReplays, defaults.recordReplays);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ struct Settings {
   double repeatRate = kDefaultRepeatRate;    // repeats a second
   bool reduceFlashing = false;
   LookSetting look = LookSetting::kSharp;
+  bool recordReplays = false;  // every window game kept as a replay in the state folder
   std::vector<RawBinding> keys;
   std::vector<RawBinding> gamepad;
 };

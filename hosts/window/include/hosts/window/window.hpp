@@ -13,6 +13,7 @@
 #include "hosts/common/gamepad.hpp"
 #include "hosts/common/held_controls.hpp"
 #include "hosts/common/poll_pace.hpp"
+#include "hosts/common/replay.hpp"
 #include "hosts/window/scanlines.hpp"
 #include "hosts/window/test_gamepad.hpp"
 #include "hosts/window/window_state.hpp"
@@ -41,9 +42,12 @@ struct WindowOptions {
   std::optional<hosts::common::PadBindings> pad;
   std::string testGamepad;  // for the window tests: a virtual gamepad driven through this named pipe
   bool logLayout = false;   // for the window tests: each picture's layout size and the window's, told
+  // Watching a replay: the replay gives the game its keys and moves its time, and the window's keys
+  // are the watcher's own (Escape ends, p pauses, F12, Alt+Enter).
+  bool watching = false;
 };
 
-class Window : public platform::Backend {
+class Window : public platform::Backend, public hosts::common::replay::Audience {
  public:
   static constexpr const char* kTitle = "Quernlok Software Flight Simulator";
   static constexpr int kDefaultWidth = 1280;
@@ -58,12 +62,23 @@ class Window : public platform::Backend {
   void OnPoll(platform::Platform& platform) override;
   void OnTimeAdvanced(platform::Platform& platform) override;
   void Show(const platform::ShownPicture& picture, double now) override;
+  // Watching a replay that ends with the game's own end: its last picture stays, as at any other
+  // replay's end.
+  int Finish(platform::Platform& platform, int status) override;
 
   // The window as it is now, to be remembered for the next run: the windowed size and place
   // (the one it goes back to, while in fullscreen) and whether it is fullscreen.
   WindowState StateToRemember() const;
   // True once an F12 screenshot could not be saved: the program then ends with status 1.
   bool ScreenshotFailed() const { return screenshotFailed_; }
+
+  // The game is being recorded: each F12 and each focus pause is noted, and the recording's first
+  // failure to be written (`failure`, empty until then) is shown in the title once.
+  void RecordInto(hosts::common::replay::Notes& notes, const std::string& failure);
+  // The recording is over (its recorder is gone): nothing more is noted.
+  void StopRecording();
+  // Watching: the last picture stays with "(replay ended)" in the title until Escape or a close.
+  [[noreturn]] void ReplayEnded(platform::Platform& platform, bool complete, const std::string& why) override;
 
  private:
   struct Sdl;
@@ -94,6 +109,11 @@ class Window : public platform::Backend {
   void ReleaseKey(platform::Typematic::KeyId id);
   void PushDueRepeats(platform::Platform& platform);
   void TakeKeyDown(platform::Platform& platform, const SDL_KeyboardEvent& key);
+  // Watching: the watcher's few keys, the same whatever the [keys] bindings say.
+  void TakeWatcherKey(platform::Platform& platform, const SDL_KeyboardEvent& key);
+  void ShowTitleNote(const std::string& note);
+  // Watching, at the replay's end: waits on the window's events for Escape, a close or a signal.
+  void WaitAfterReplay(platform::Platform& platform);
   void TakeText(platform::Platform& platform, const char* text);
   void TakeScreenshot();
   void TakePadKeys(platform::Platform& platform, const std::vector<hosts::common::PadKeyEvent>& events);
@@ -127,6 +147,12 @@ class Window : public platform::Backend {
   bool havePicture_ = false;
   bool screenshotFailed_ = false;
   bool freshPicture_ = false;  // Render is showing a new picture, not redrawing for the window
+  hosts::common::replay::Notes* replayNotes_ = nullptr;
+  const std::string* recordingFailure_ = nullptr;
+  bool recordingFailureShown_ = false;
+  bool replayPaused_ = false;  // watching: p stopped the replay
+  bool replayEnded_ = false;   // watching: the replay has nothing more to show
+  bool escapeAsked_ = false;   // watching: Escape ends the replay
 };
 
 }  // namespace hosts::window
