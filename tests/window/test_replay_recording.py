@@ -2,11 +2,12 @@
 mission with turns and fire, the quit question, the farewell) with F12 presses along the way, played
 again in the harness, ends with the farewell's exit, and the harness's picture at each recorded F12,
 scaled by the window's own screenshot scaler, is that screenshot pixel for pixel; watched in the
-window it plays to the farewell, whose picture stays, as recorded. Closing the window and SIGTERM
-end a recording in order (FILE, no FILE.part, and it plays whole); after SIGKILL the .part file
-stays and plays to its cut, exit 1, naming the file. A recording that cannot be written is told in
-the title as it happens and at the end, status 1. A focus pause leaves its time out of the replay.
-A window that cannot open leaves no .part behind. With record_replays = true a window game leaves
+window it plays to the farewell, whose picture stays, as recorded. Closing the window, SIGINT,
+SIGTERM, SIGHUP and SIGQUIT end a recording in order (FILE, no FILE.part, and it plays whole);
+after SIGKILL the .part file stays and plays to its cut, exit 1, naming the file. A recording that
+cannot be written is told in the title as it happens and at the end, status 1. A focus pause
+leaves its time out of the replay. A file to record in that is there is refused (status 2), and a
+window that cannot open leaves no .part behind. With record_replays = true a window game leaves
 its replay in the state folder's replays/, and --record FILE wins over it."""
 import json
 import os
@@ -166,8 +167,9 @@ try:
 
     # --- Stopped from outside in the middle of a mission: in order (the window closed, SIGTERM), or
     # killed (SIGKILL) ---
-    for way, sig, complete in [("close", None, True), ("SIGTERM", signal.SIGTERM, True),
-                               ("SIGKILL", signal.SIGKILL, False)]:
+    ways = [("close", None, True)] + [(sig.name, sig, True) for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP,
+                                                                         signal.SIGQUIT)]
+    for way, sig, complete in ways + [("SIGKILL", signal.SIGKILL, False)]:
         path = os.path.join(work, f"{way}.replay")
         game = Game(display, FLIGHTSIM, "--scale", "1", "--record", path)
         press_until_menu(game)
