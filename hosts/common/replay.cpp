@@ -690,10 +690,7 @@ std::variant<Replay, std::string> Parse(std::string bytes, const std::string& na
   if (!problem.empty()) return name + ": damaged (" + problem + ")";
   replay.complete = replay.end.has_value() && replay.cut.empty();
   if (!replay.complete && replay.cut.empty()) replay.cut = "it stops without its end";
-  if (!replay.complete) {
-    replay.cut =
-        name + ": the replay is cut short after " + Seconds(replay.recordedNs) + " s of play (" + replay.cut + ")";
-  }
+  replay.name = name;
   return replay;
 }
 
@@ -797,7 +794,7 @@ void Player::TakeNotes(platform::Platform* platform) {
 }
 
 std::string Player::Diverged(std::string_view wanted) const {
-  return "the game no longer follows the replay: it asked for " + std::string(wanted) +
+  return replay_.name + ": the game no longer follows the replay: it asked for " + std::string(wanted) +
          " where the recording has something else";
 }
 
@@ -868,7 +865,13 @@ int Player::Finish(platform::Platform& platform, int status) { return inner_.Fin
 void Player::End(platform::Platform& platform) {
   ended_ = true;
   const bool complete = replay_.complete && divergence_.empty();
-  audience_.ReplayEnded(platform, complete, divergence_.empty() ? replay_.cut : divergence_);
+  std::string why = divergence_;
+  if (why.empty() && !complete) {
+    // Where the game stood when the replay ran out, in the game's own time.
+    why = replay_.name + ": the replay is cut short after " + Seconds(platform.nowNanoseconds()) + " s of play (" +
+          replay_.cut + ")";
+  }
+  audience_.ReplayEnded(platform, complete, why);
   throw platform::ProgramEnd{complete ? 0 : 1};
 }
 

@@ -180,6 +180,22 @@ namespace {
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 }  // namespace
 
+namespace {
+// The recording's F12 presses the running wait passed, if any: each picture then shown and its
+// frame's number.
+void AddScreenshots(json& answer, std::vector<std::pair<std::int64_t, long>>& passed) {
+  if (passed.empty()) return;
+  json shots = json::array();
+  for (const auto& [picture, frame] : passed) {
+    json shot = {{"picture", picture}};
+    if (frame > 0) shot["frame"] = frame;
+    shots.push_back(shot);
+  }
+  answer["screenshots"] = shots;
+  passed.clear();
+}
+}  // namespace
+
 void Harness::Refuse(std::string_view why) {
   refused_ = true;
   Answer(Dump(json{{"ok", false}, {"error", "line " + std::to_string(lineNumber_) + ": " + std::string(why)}}));
@@ -189,16 +205,7 @@ void Harness::AnswerWait(const platform::Platform& platform) {
   waitPending_ = false;
   json answer = {{"ok", true}, {"time", TimeOf(platform)}};
   if (replayEnded_) answer["replayEnded"] = true;
-  if (!screenshotsSinceAnswer_.empty()) {
-    json shots = json::array();
-    for (const auto& [picture, frame] : screenshotsSinceAnswer_) {
-      json shot = {{"picture", picture}};
-      if (frame > 0) shot["frame"] = frame;
-      shots.push_back(shot);
-    }
-    answer["screenshots"] = shots;
-    screenshotsSinceAnswer_.clear();
-  }
+  AddScreenshots(answer, screenshotsSinceAnswer_);
   if (lostSinceAnswer_ > 0) {
     answer["ok"] = false;
     answer["error"] = "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_;
@@ -627,6 +634,7 @@ int Harness::Finish(platform::Platform& platform, int status) {
     if (waitPending_ && !endedByCommand_) {
       waitPending_ = false;
       json answer = {{"ok", lostSinceAnswer_ == 0}, {"exit", status}, {"time", TimeOf(platform)}};
+      AddScreenshots(answer, screenshotsSinceAnswer_);
       if (lostSinceAnswer_ > 0) {
         answer["error"] = "line " + std::to_string(lineNumber_) + ": " + firstLossSinceAnswer_;
         answer["lost"] = lostSinceAnswer_;

@@ -196,7 +196,7 @@ TEST(ReplayFormat, CompleteOnlyWithItsEnd) {
   EXPECT_TRUE(ended.cut.empty());
   const replay::Replay open = Parsed(FileOf({{Poll(1'000'000)}}));
   EXPECT_FALSE(open.complete);
-  EXPECT_THAT(open.cut, HasSubstr("r.replay: the replay is cut short after 0.0 s of play"));
+  EXPECT_EQ(open.cut, "it stops without its end");
 }
 
 struct BadFile {
@@ -455,7 +455,11 @@ TEST(ReplayPlay, ACutReplayEndsWhereItWasCut) {
   Watched watched;
   Watch(cut, watched, 1000);
   EXPECT_FALSE(watched.watcher.endedComplete);
-  EXPECT_THAT(watched.watcher.endedWhy, HasSubstr("cut short"));
+  // Told in the game's own time, where it stood when the replay ran out.
+  EXPECT_EQ(watched.watcher.endedWhy, "r.replay: the replay is cut short after " +
+                                          std::to_string(watched.seen.pollTimes.back() / 100'000'000 / 10) + "." +
+                                          std::to_string(watched.seen.pollTimes.back() / 100'000'000 % 10) +
+                                          " s of play (it stops without its end)");
   EXPECT_EQ(watched.status, 1);
   // The replay ends in its last poll, as the recording was cut there.
   ASSERT_EQ(watched.seen.pollTimes.size(), 99u);
@@ -484,7 +488,7 @@ TEST(ReplayPlay, AGameThatGoesAnotherWayIsTold) {
   }
   EXPECT_EQ(status, 1);
   EXPECT_FALSE(watcher.endedComplete);
-  EXPECT_THAT(watcher.endedWhy, HasSubstr("no longer follows the replay"));
+  EXPECT_THAT(watcher.endedWhy, StartsWith("r.replay: the game no longer follows the replay"));
 }
 
 // --- Files ---

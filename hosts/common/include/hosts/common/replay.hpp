@@ -202,8 +202,9 @@ struct Replay {
   std::size_t eventsEnd = 0;    // where the last whole block ends
   bool complete = false;        // it ends with the recording's end
   std::optional<Event> end;     // that end
-  std::string cut;              // for a cut file: where, in words ("after 12.3 s of play")
-  std::int64_t recordedNs = 0;  // the modelled time the replay covers (its polls' advances)
+  std::string name;             // the file as messages name it (or "the link")
+  std::string cut;              // for a cut file: where, in words ("cut off in block 14")
+  std::int64_t recordedNs = 0;  // the time its polls moved on (the game's drawing moves it further)
 };
 
 // Checks `bytes`, read from a file shown as `name` ("the link" for the browser's links). A replay,
