@@ -22,7 +22,7 @@ namespace hosts::common::replay {
 inline constexpr int kFormatVersion = 1;
 // A replay's first line is this text followed by the version and a line end.
 inline constexpr std::string_view kFirstLine = "flightsim replay ";
-// The largest replay file read (about 130 hours of play).
+// The largest replay file read (well over a hundred hours of mission play).
 inline constexpr std::size_t kLargestFile = 64u << 20;
 // The largest block; a longer one is damage.
 inline constexpr std::size_t kLargestBlock = 1u << 20;
