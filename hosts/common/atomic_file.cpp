@@ -89,15 +89,36 @@ std::string CheckWritablePath(const std::string& path) {
   return {};
 }
 
-std::string WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability) {
-  if (std::string refused = CheckWritablePath(path); !refused.empty()) return refused;
-  const mode_t mode = ModeFor(path);
+namespace {
+
+// The temporary file beside `path` for its new content, and what putting it in place needs.
+struct Beside {
+  int fd = -1;
+  std::string tempPath;
+  mode_t mode = 0;
+  bool replacing = false;  // a file is there, to be replaced
+};
+
+// Checks `path` as CheckWritablePath does and opens its temporary file; `error` says why not.
+Beside OpenBeside(const std::string& path, std::string& error) {
+  Beside beside;
+  error = CheckWritablePath(path);
+  if (!error.empty()) return beside;
+  beside.mode = ModeFor(path);
   struct stat st {};
-  const bool replacing = lstat(path.c_str(), &st) == 0;
-  std::string tempPath, error;
-  const int fd = OpenTemporaryBeside(path, 0666, tempPath, error);
-  if (fd < 0) return error;
-  return Finish(fd, tempPath, path, WriteAll(fd, bytes), durability, mode, replacing);
+  beside.replacing = lstat(path.c_str(), &st) == 0;
+  beside.fd = OpenTemporaryBeside(path, 0666, beside.tempPath, error);
+  return beside;
+}
+
+}  // namespace
+
+std::string WriteFileAtomically(const std::string& path, std::string_view bytes, Durability durability) {
+  std::string error;
+  const Beside beside = OpenBeside(path, error);
+  if (beside.fd < 0) return error;
+  return Finish(beside.fd, beside.tempPath, path, WriteAll(beside.fd, bytes), durability, beside.mode,
+                beside.replacing);
 }
 
 std::string WriteNewFileAtomically(const std::string& folder, const std::function<std::string(int)>& names, int most,
@@ -137,14 +158,10 @@ std::string WriteNewFileAtomically(const std::string& folder, const std::functio
 }
 
 std::variant<AtomicFileWriter, std::string> AtomicFileWriter::Open(const std::string& path) {
-  if (std::string refused = CheckWritablePath(path); !refused.empty()) return refused;
-  const mode_t mode = ModeFor(path);
-  struct stat st {};
-  const bool replacing = lstat(path.c_str(), &st) == 0;
-  std::string tempPath, error;
-  const int fd = OpenTemporaryBeside(path, 0666, tempPath, error);
-  if (fd < 0) return error;
-  return AtomicFileWriter(fd, path, tempPath, mode, replacing);
+  std::string error;
+  const Beside beside = OpenBeside(path, error);
+  if (beside.fd < 0) return error;
+  return AtomicFileWriter(beside.fd, path, beside.tempPath, beside.mode, beside.replacing);
 }
 
 AtomicFileWriter::AtomicFileWriter(int fd, std::string path, std::string tempPath, unsigned mode, bool replacing)

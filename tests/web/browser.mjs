@@ -31,6 +31,20 @@ export function launch(extraArgs = []) {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Lets the page's downloads land in `folder` under the names the page gives them; returns the
+// list of downloads begun, each { guid, name } and `done` once it has completed.
+export async function captureDownloads(browser, folder) {
+  const cdp = await browser.target().createCDPSession();
+  const downloads = [];
+  cdp.on('Browser.downloadWillBegin', (event) => downloads.push({ guid: event.guid, name: event.suggestedFilename }));
+  cdp.on('Browser.downloadProgress', (event) => {
+    const download = downloads.find((d) => d.guid === event.guid);
+    if (download && event.state === 'completed') download.done = true;
+  });
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: folder, eventsEnabled: true });
+  return downloads;
+}
+
 // Counts checks and failures; prints the closing line CTest's log shows.
 export class Checks {
   constructor(name) { this.name = name; this.passed = 0; this.failed = 0; }

@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { Checks, launch, options, serve, sleep, until } from './browser.mjs';
+import { Checks, launch, options, serve, sleep, until, captureDownloads } from './browser.mjs';
 import { difference, readPalettePng } from './reference.mjs';
 
 const { site, flightsim } = options();
@@ -38,14 +38,7 @@ try {
   page.on('pageerror', (error) => errors.push(error.message));
   await page.setViewport({ width: 1280, height: 720 });
   // Downloads land in the scratch folder under the page's own names.
-  const cdp = await browser.target().createCDPSession();
-  const downloads = [];
-  cdp.on('Browser.downloadWillBegin', (event) => downloads.push({ guid: event.guid, name: event.suggestedFilename }));
-  cdp.on('Browser.downloadProgress', (event) => {
-    const download = downloads.find((d) => d.guid === event.guid);
-    if (download && event.state === 'completed') download.done = true;
-  });
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: folder, eventsEnabled: true });
+  const downloads = await captureDownloads(browser, folder);
   // Saves the replay with the page's button; returns its file and what the page showed then.
   const save = async (what) => {
     const before = downloads.length;

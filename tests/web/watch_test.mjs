@@ -9,7 +9,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { Checks, launch, options, serve, sleep, until } from './browser.mjs';
+import { Checks, launch, options, serve, sleep, until, captureDownloads } from './browser.mjs';
 import { difference, readPalettePng } from './reference.mjs';
 import { axeViolations } from './a11y.mjs';
 
@@ -61,14 +61,8 @@ try {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.setViewport({ width: 1280, height: 720 });
-  const cdp = await browser.target().createCDPSession();
-  const downloads = [];
-  cdp.on('Browser.downloadWillBegin', (event) => downloads.push({ guid: event.guid, name: event.suggestedFilename }));
-  cdp.on('Browser.downloadProgress', (event) => {
-    const download = downloads.find((d) => d.guid === event.guid);
-    if (download && event.state === 'completed') download.done = true;
-  });
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: folder, eventsEnabled: true });
+  // Downloads land in the scratch folder under the page's own names.
+  const downloads = await captureDownloads(browser, folder);
   await page.goto(server.url);
   check(await until(() => page.evaluate(() => window.flightsim?.picturesShown() > 5), 10000), 'the title is drawn');
   await page.keyboard.press('a');
