@@ -110,7 +110,12 @@ try:
     # (the guns' message lasts about a second after a shot: seen later, it is from a repeat;
     # the enemy's fire may put its own message there for a moment)
     time.sleep(1.1)
-    fired = any(shows_firing(shot(game, f"both-{i}")) for i in range(5))
+    # Looked for in screenshots until one shows it, for two seconds at most: on a busy machine a
+    # few screenshots may all fall where no message is shown.
+    fired, looked, deadline = False, 0, time.time() + 2.0
+    while not fired and (looked < 5 or time.time() < deadline):
+        fired = shows_firing(shot(game, f"both-{looked}"))
+        looked += 1
     both = bank_seen(game, work)
     pad.write("button a up\n")
     time.sleep(1.5)
