@@ -76,15 +76,22 @@ int ToldRecording(const replay::Recorder& recorder, int status) {
   return status == 0 ? 1 : status;
 }
 
+// The replay at `path`, or nothing after one line saying what is wrong with it.
+std::optional<replay::Replay> LoadReplayOrTell(const std::string& path) {
+  auto loaded = replay::Load(path);
+  if (const auto* problem = std::get_if<std::string>(&loaded)) {
+    std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(*problem) << '\n';
+    return std::nullopt;
+  }
+  return std::move(std::get<replay::Replay>(loaded));
+}
+
 // --replay FILE --export OUT.gif: the replay played as fast as the machine goes, its pictures
 // written as an animated GIF. Needs no display.
 int ExportReplay(const app::CommandLine& options, platform::DisplayOptions display) {
-  auto loaded = replay::Load(options.replayFile);
-  if (const auto* problem = std::get_if<std::string>(&loaded)) {
-    std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(*problem) << '\n';
-    return 2;
-  }
-  const replay::Replay& watched = std::get<replay::Replay>(loaded);
+  const std::optional<replay::Replay> loaded = LoadReplayOrTell(options.replayFile);
+  if (!loaded) return 2;
+  const replay::Replay& watched = *loaded;
   if (const std::string refused = hosts::common::CheckWritablePath(options.exportFile); !refused.empty()) {
     std::cerr << "flightsim: will not write '" << hosts::common::EscapedForTerminal(options.exportFile)
               << "': " << refused << '\n';
@@ -260,12 +267,9 @@ int main(int argc, char** argv) {
       }
       hosts::harness::Harness harness(*commands, std::cout, clockStart);
       if (!options.replayFile.empty()) {
-        auto loaded = replay::Load(options.replayFile);
-        if (const auto* problem = std::get_if<std::string>(&loaded)) {
-          std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(*problem) << '\n';
-          return 2;
-        }
-        const replay::Replay& watched = std::get<replay::Replay>(loaded);
+        const std::optional<replay::Replay> loaded = LoadReplayOrTell(options.replayFile);
+        if (!loaded) return 2;
+        const replay::Replay& watched = *loaded;
         harness.WatchReplay();
         replay::Player player(harness, watched, harness);
         display.reduceFlashing = display.reduceFlashing || watched.header.reduceFlashing;
@@ -288,12 +292,8 @@ int main(int argc, char** argv) {
     // A replay to watch is read before anything opens: a bad file is one message, and no window.
     std::optional<replay::Replay> watched;
     if (!options.replayFile.empty()) {
-      auto loaded = replay::Load(options.replayFile);
-      if (const auto* problem = std::get_if<std::string>(&loaded)) {
-        std::cerr << "flightsim: " << hosts::common::EscapedForTerminal(*problem) << '\n';
-        return 2;
-      }
-      watched = std::move(std::get<replay::Replay>(loaded));
+      watched = LoadReplayOrTell(options.replayFile);
+      if (!watched) return 2;
     }
     // Without a display SDL would fall back to a driver that shows nothing, which looks like a hang.
     if (const auto missing = hosts::window::MissingDisplay(environment)) {

@@ -838,21 +838,20 @@ void Player::OnPoll(platform::Platform& platform) {
   // The recording stopped right after this poll (a window closed, the harness's end), or it was
   // cut off here.
   TakeNotes(&platform);
+  if (!reader_.Peek() || StoppedFromOutsideBy(platform)) End(platform);
+}
+
+bool Player::StoppedFromOutsideBy(const platform::Platform& platform) {
   const Event* next = reader_.Peek();
-  if (!next || (next->kind == Event::Kind::kEnd && !next->gameEnded && platform.nowNanoseconds() >= next->endNs)) {
-    End(platform);
-  }
+  return next && next->kind == Event::Kind::kEnd && !next->gameEnded && platform.nowNanoseconds() >= next->endNs;
 }
 
 void Player::OnTimeAdvanced(platform::Platform& platform) {
   inner_.OnTimeAdvanced(platform);
   if (ended_) return;
   TakeNotes(nullptr);
-  const Event* next = reader_.Peek();
   // Stopped from outside in the middle of the game's work: at the same moment here.
-  if (next && next->kind == Event::Kind::kEnd && !next->gameEnded && platform.nowNanoseconds() >= next->endNs) {
-    End(platform);
-  }
+  if (StoppedFromOutsideBy(platform)) End(platform);
 }
 
 void Player::Show(const platform::ShownPicture& picture, double now) {

@@ -270,6 +270,8 @@ class Player : public platform::Backend {
   // Takes the notes ahead of the next clock reading or poll.
   void TakeNotes(platform::Platform* platform);
   [[noreturn]] void End(platform::Platform& platform);
+  // The recording was stopped from outside (a window closed, a signal) by this moment.
+  bool StoppedFromOutsideBy(const platform::Platform& platform);
   std::string Diverged(std::string_view wanted) const;
 
   platform::Backend& inner_;
